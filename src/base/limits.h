@@ -1,0 +1,25 @@
+// Input limits: standing caps on everything that comes from files or other programs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace lumvex::limits {
+
+// Deepest nesting of groups, elements or blocks a reader follows; deeper input is
+// flattened or skipped with a status message.
+inline constexpr int kMaxNestingDepth = 256;
+// Deepest nesting of tables inside table cells.
+inline constexpr int kMaxTableDepth = 16;
+// Longest chain of base styles or templates followed during inheritance.
+inline constexpr int kMaxStyleDepth = 64;
+// Deepest nesting of fields inside field results.
+inline constexpr int kMaxFieldDepth = 32;
+// Largest total size produced by inflating or extracting one input.
+inline constexpr std::uint64_t kMaxInflatedBytes = 512ull * 1024 * 1024;
+// Largest ratio of inflated to compressed size accepted.
+inline constexpr std::uint64_t kMaxInflateRatio = 1000;
+// Largest single file a reader loads into memory.
+inline constexpr std::uint64_t kMaxInputFileBytes = 2ull * 1024 * 1024 * 1024;
+
+}  // namespace lumvex::limits

@@ -1,0 +1,138 @@
+// Unicode helpers over ICU.
+#include "base/unicode.h"
+
+#include <unicode/ucasemap.h>
+#include <unicode/ustring.h>
+#include <unicode/utf8.h>
+
+#include <memory>
+
+namespace lumvex {
+
+std::u16string Utf8ToUtf16(std::string_view utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
+    const int32_t n = static_cast<int32_t>(utf8.size());
+    int32_t i = 0;
+    while (i < n) {
+        UChar32 c;
+        U8_NEXT_OR_FFFD(s, i, n, c);
+        if (c <= 0xFFFF) {
+            out += static_cast<char16_t>(c);
+        } else {
+            out += static_cast<char16_t>(U16_LEAD(c));
+            out += static_cast<char16_t>(U16_TRAIL(c));
+        }
+    }
+    return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view utf16) {
+    std::string out;
+    out.reserve(utf16.size());
+    const std::size_t n = utf16.size();
+    for (std::size_t i = 0; i < n;) {
+        UChar32 c = utf16[i++];
+        if (U16_IS_LEAD(c) && i < n && U16_IS_TRAIL(utf16[i])) {
+            c = U16_GET_SUPPLEMENTARY(c, utf16[i]);
+            ++i;
+        } else if (U16_IS_SURROGATE(c)) {
+            c = 0xFFFD;
+        }
+        char buf[4];
+        int32_t len = 0;
+        U8_APPEND_UNSAFE(buf, len, c);
+        out.append(buf, static_cast<std::size_t>(len));
+    }
+    return out;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+    const int32_t n = static_cast<int32_t>(bytes.size());
+    int32_t i = 0;
+    while (i < n) {
+        if (s[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        UChar32 c;
+        U8_NEXT(s, i, n, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
+bool IsAscii(std::string_view bytes) {
+    unsigned char acc = 0;
+    for (char c : bytes) acc |= static_cast<unsigned char>(c);
+    return acc < 0x80;
+}
+
+std::string Latin1ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 4);
+    for (char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (u >> 6));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::u16string ToLowerFull(std::u16string_view text) {
+    if (text.empty()) return {};
+    std::u16string out(text.size() + 8, u'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t len = u_strToLower(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                                         reinterpret_cast<const UChar*>(text.data()),
+                                         static_cast<int32_t>(text.size()), "", &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            out.assign(static_cast<std::size_t>(len), u'\0');
+            continue;
+        }
+        if (U_FAILURE(status)) return std::u16string(text);
+        out.resize(static_cast<std::size_t>(len));
+        return out;
+    }
+    return std::u16string(text);
+}
+
+namespace {
+struct CaseMapCloser {
+    void operator()(UCaseMap* m) const { ucasemap_close(m); }
+};
+UCaseMap* RootCaseMap() {
+    thread_local std::unique_ptr<UCaseMap, CaseMapCloser> map = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        return std::unique_ptr<UCaseMap, CaseMapCloser>(ucasemap_open("", 0, &status));
+    }();
+    return map.get();
+}
+}  // namespace
+
+std::string ToLowerFullUtf8(std::string_view utf8) {
+    if (utf8.empty()) return {};
+    std::string out(utf8.size() + 8, '\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t len = ucasemap_utf8ToLower(RootCaseMap(), out.data(), static_cast<int32_t>(out.size()),
+                                                 utf8.data(), static_cast<int32_t>(utf8.size()), &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            out.assign(static_cast<std::size_t>(len), '\0');
+            continue;
+        }
+        if (U_FAILURE(status)) return std::string(utf8);
+        out.resize(static_cast<std::size_t>(len));
+        return out;
+    }
+    return std::string(utf8);
+}
+
+}  // namespace lumvex

@@ -1,0 +1,26 @@
+// Unicode helpers over ICU: UTF conversions, validation and full lower-casing.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lumvex {
+
+// UTF-8 to UTF-16; an invalid sequence becomes U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view utf8);
+// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view utf16);
+// True when the bytes are well-formed UTF-8 (no overlongs, surrogates or values above U+10FFFF).
+bool IsValidUtf8(std::string_view bytes);
+// True when every byte is below 0x80.
+bool IsAscii(std::string_view bytes);
+// Each byte read as the Latin-1 character of the same code, written as UTF-8.
+std::string Latin1ToUtf8(std::string_view bytes);
+
+// Full Unicode lower-casing (root locale, so no language-specific rules): a
+// character may become several, as U+0130 becomes "i" + U+0307.
+std::u16string ToLowerFull(std::u16string_view text);
+// The same on UTF-8 text; the input must be valid UTF-8.
+std::string ToLowerFullUtf8(std::string_view utf8);
+
+}  // namespace lumvex

@@ -1,0 +1,196 @@
+// Deciding which lines of a buffer match the search texts.
+#include "search/line_matcher.h"
+
+#include "base/code_page.h"
+#include "base/unicode.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace lumvex {
+
+namespace {
+
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+// First byte at or after p that is 0x80 or above, or end.
+const char* NextHighByte(const char* p, const char* end) {
+    while (p < end && (reinterpret_cast<std::uintptr_t>(p) & 7) != 0) {
+        if (static_cast<unsigned char>(*p) >= 0x80) return p;
+        ++p;
+    }
+    while (end - p >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        if (w & 0x8080808080808080ull) break;
+        p += 8;
+    }
+    while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
+    return p;
+}
+
+}  // namespace
+
+const char* LineStartBefore(const char* begin, const char* pos, bool hasCR) {
+    const char* p = pos;
+    if (!hasCR) {
+        const void* nl = memrchr(begin, '\n', static_cast<std::size_t>(pos - begin));
+        return nl ? static_cast<const char*>(nl) + 1 : begin;
+    }
+    while (p > begin && p[-1] != '\n' && p[-1] != '\r') --p;
+    return p;
+}
+
+const char* LineEndFrom(const char* pos, const char* end, bool hasCR) {
+    const char* nl = static_cast<const char*>(std::memchr(pos, '\n', static_cast<std::size_t>(end - pos)));
+    if (!nl) nl = end;
+    if (hasCR) {
+        const char* cr = static_cast<const char*>(std::memchr(pos, '\r', static_cast<std::size_t>(nl - pos)));
+        if (cr) return cr;
+    }
+    return nl;
+}
+
+const char* NextLineStart(const char* lineEnd, const char* end) {
+    if (lineEnd >= end) return end;
+    if (*lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n') return lineEnd + 2;
+    return lineEnd + 1;
+}
+
+std::int64_t CountLineBreaks(const char* begin, const char* end, bool hasCR) {
+    std::int64_t n = 0;
+    const std::size_t len = static_cast<std::size_t>(end - begin);
+    // Plain counting loops: the compiler vectorises them.
+    for (std::size_t i = 0; i < len; ++i) n += begin[i] == '\n';
+    if (hasCR) {
+        for (std::size_t i = 0; i < len; ++i) {
+            if (begin[i] == '\r' && (i + 1 >= len || begin[i + 1] != '\n')) ++n;
+        }
+    }
+    return n;
+}
+
+LineMatcher::LineMatcher(std::string_view text1, std::string_view text2, bool caseSensitive)
+    : caseSensitive_(caseSensitive) {
+    // A line never holds a line break, so such a text cannot match.
+    if (text1.empty() || HasLineBreak(text1) || HasLineBreak(text2)) {
+        canMatch_ = false;
+        return;
+    }
+    if (caseSensitive_) {
+        exact1_ = LiteralFinder(std::string(text1));
+        exact2_ = LiteralFinder(std::string(text2));
+        return;
+    }
+    const CodePage& cp = CodePage::System();
+    fold_ = cp.LowerTable();
+    const std::u16string w1 = ToLowerFull(Utf8ToUtf16(text1));
+    const std::u16string w2 = ToLowerFull(Utf8ToUtf16(text2));
+    bool ok1 = false, ok2 = false;
+    std::string c1 = cp.Encode(w1, &ok1);
+    std::string c2 = cp.Encode(w2, &ok2);
+    cpRule_ = ok1 && ok2;
+    if (cpRule_) {
+        cp1_ = LiteralFinder(std::move(c1));
+        cp2_ = LiteralFinder(std::move(c2));
+    }
+    utf8Rule_ = IsValidUtf8(text1) && IsValidUtf8(text2);
+    if (utf8Rule_) {
+        u1_ = LiteralFinder(Utf16ToUtf8(w1));
+        u2_ = LiteralFinder(Utf16ToUtf8(w2));
+    }
+    canMatch_ = cpRule_ || utf8Rule_;
+}
+
+bool LineMatcher::CodePageRule(std::string_view folded) const {
+    return cpRule_ && cp1_.In(folded) && cp2_.In(folded);
+}
+
+bool LineMatcher::Utf8Rule(std::string_view raw) const {
+    if (!utf8Rule_ || !IsValidUtf8(raw)) return false;
+    const std::string lower = ToLowerFullUtf8(raw);
+    return u1_.In(lower) && u2_.In(lower);
+}
+
+bool LineMatcher::LineMatches(std::string_view line) const {
+    if (!canMatch_) return false;
+    if (caseSensitive_) return exact1_.In(line) && exact2_.In(line);
+    std::string folded(line);
+    for (char& c : folded) c = static_cast<char>(fold_[static_cast<unsigned char>(c)]);
+    return CodePageRule(folded) || Utf8Rule(line);
+}
+
+void LineMatcher::ScanExact(std::string_view buffer, const LiteralFinder& f1, const LiteralFinder& f2,
+                            const std::function<void(const char*, const char*)>& onLine) const {
+    const char* const begin = buffer.data();
+    const char* const end = begin + buffer.size();
+    const bool hasCR = std::memchr(begin, '\r', buffer.size()) != nullptr;
+    const char* p = begin;
+    while (p < end) {
+        const char* hit = f1.Find(p, end);
+        if (!hit) return;
+        const char* ls = LineStartBefore(begin, hit, hasCR);
+        const char* le = LineEndFrom(hit, end, hasCR);
+        if (f2.Empty() || f2.Find(ls, le)) onLine(ls, le);
+        p = NextLineStart(le, end);
+    }
+}
+
+void LineMatcher::ScanFoldedMixed(std::string_view raw, std::string_view folded,
+                                  const std::function<void(const char*, const char*)>& onLine) const {
+    // Lines reach a decision only where the folded text holds the first text or the raw
+    // text holds a non-ASCII byte; an ASCII line is decided by the code-page rule alone.
+    const char* const fb = folded.data();
+    const char* const fe = fb + folded.size();
+    const char* const rb = raw.data();
+    const bool hasCR = std::memchr(rb, '\r', raw.size()) != nullptr;
+    const char* p = fb;
+    const char* nextCp = cpRule_ ? cp1_.Find(p, fe) : nullptr;
+    const char* nextHigh = utf8Rule_ ? rb + (NextHighByte(rb, rb + raw.size()) - rb) : nullptr;
+    while (p < fe) {
+        const char* candF = nullptr;  // a position in the folded buffer
+        const char* highF = (nextHigh && nextHigh < rb + raw.size()) ? fb + (nextHigh - rb) : nullptr;
+        if (nextCp && highF) candF = nextCp < highF ? nextCp : highF;
+        else candF = nextCp ? nextCp : highF;
+        if (!candF) return;
+        const char* ls = LineStartBefore(fb, candF, hasCR);
+        const char* le = LineEndFrom(candF, fe, hasCR);
+        const std::string_view fline(ls, static_cast<std::size_t>(le - ls));
+        const std::string_view rline(rb + (ls - fb), fline.size());
+        if (CodePageRule(fline) || Utf8Rule(rline)) onLine(rline.data(), rline.data() + rline.size());
+        p = NextLineStart(le, fe);
+        if (nextCp && nextCp < p) nextCp = p < fe ? cp1_.Find(p, fe) : nullptr;
+        if (highF && highF < p) {
+            const char* rp = rb + (p - fb);
+            nextHigh = NextHighByte(rp, rb + raw.size());
+        }
+    }
+}
+
+void LineMatcher::ForEachMatch(std::string_view buffer, const std::function<void(const char*, const char*)>& onLine) {
+    if (!canMatch_ || buffer.empty()) return;
+    if (caseSensitive_) {
+        ScanExact(buffer, exact1_, exact2_, onLine);
+        return;
+    }
+    folded_.resize(buffer.size());
+    unsigned char high = 0;
+    const auto* in = reinterpret_cast<const unsigned char*>(buffer.data());
+    auto* out = reinterpret_cast<unsigned char*>(folded_.data());
+    for (std::size_t i = 0; i < buffer.size(); ++i) {
+        high |= in[i];
+        out[i] = fold_[in[i]];
+    }
+    const std::string_view folded(folded_.data(), buffer.size());
+    if (high < 0x80) {
+        // All ASCII: both rules agree, and the code-page rule is the cheaper one.
+        if (!cpRule_) return;
+        ScanExact(folded, cp1_, cp2_, [&](const char* b, const char* e) {
+            onLine(buffer.data() + (b - folded.data()), buffer.data() + (e - folded.data()));
+        });
+        return;
+    }
+    ScanFoldedMixed(buffer, folded, onLine);
+}
+
+}  // namespace lumvex

@@ -1,0 +1,65 @@
+// Deciding which lines of a buffer match the one or two search texts.
+#pragma once
+
+#include "search/literal_finder.h"
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace lumvex {
+
+// Texts are matched on raw line bytes. Case-sensitive: the first text occurs in the
+// line and the second is empty or occurs too. Otherwise a line matches under one of
+// two rules, both texts under the same rule:
+//  - code-page rule: line bytes folded through the system single-byte code page's
+//    lower-case table, texts lower-cased and encoded in that code page (off when a
+//    text holds a character the code page cannot hold);
+//  - UTF-8 rule: the line is valid UTF-8 and the texts, lower-cased, occur in its full
+//    Unicode lower-case form.
+class LineMatcher {
+public:
+    // text1 must not be empty. Texts are UTF-8 (or raw bytes in the case-sensitive mode).
+    LineMatcher(std::string_view text1, std::string_view text2, bool caseSensitive);
+
+    // False when no line can ever match (a text holding a line break, for example).
+    bool CanMatch() const { return canMatch_; }
+
+    // Calls onLine(begin, end) for every matching line of buffer, in order; buffer
+    // holds whole lines (ending at LF, CR or CR LF, the last one possibly without a
+    // terminator). begin/end delimit the line without its terminator.
+    void ForEachMatch(std::string_view buffer, const std::function<void(const char*, const char*)>& onLine);
+
+    // The reference decision for one line without terminator.
+    bool LineMatches(std::string_view line) const;
+
+private:
+    bool CodePageRule(std::string_view foldedLine) const;
+    bool Utf8Rule(std::string_view rawLine) const;
+    void ScanExact(std::string_view buffer, const LiteralFinder& f1, const LiteralFinder& f2,
+                   const std::function<void(const char*, const char*)>& onLine) const;
+    void ScanFoldedMixed(std::string_view raw, std::string_view folded,
+                         const std::function<void(const char*, const char*)>& onLine) const;
+
+    bool caseSensitive_;
+    bool canMatch_ = true;
+    LiteralFinder exact1_, exact2_;   // case-sensitive texts
+    bool cpRule_ = false;             // code-page rule usable
+    LiteralFinder cp1_, cp2_;         // texts in the code page, lower-cased
+    bool utf8Rule_ = false;           // UTF-8 rule usable
+    LiteralFinder u1_, u2_;           // texts in UTF-8, lower-cased
+    std::array<unsigned char, 256> fold_{};
+    std::string folded_;              // scratch: the folded buffer
+};
+
+// Positions of line boundaries in a buffer of lines ending at LF, CR or CR LF.
+const char* LineStartBefore(const char* begin, const char* pos, bool hasCR);
+const char* LineEndFrom(const char* pos, const char* end, bool hasCR);
+// Start of the next line after the line ending at lineEnd (skips its terminator).
+const char* NextLineStart(const char* lineEnd, const char* end);
+// Number of line terminators in [begin, end); a CR LF counts once. A CR at end-1
+// followed by LF at end counts as a terminator here.
+std::int64_t CountLineBreaks(const char* begin, const char* end, bool hasCR);
+
+}  // namespace lumvex

@@ -1,0 +1,62 @@
+// Finding one literal byte string in a buffer.
+#include "search/literal_finder.h"
+
+#include <cstring>
+
+namespace lumvex {
+
+namespace {
+
+// How common a byte is in text and source files: higher is more common. Only the
+// order matters; memchr looks for the least common byte of the needle.
+int Commonness(unsigned char c) {
+    static constexpr const char* kByFrequency = " etaoinsrhldcumfpgwybvkxjqz_ETAOINSRHLDCUMFPGWYBVKXJQZ0123456789\n\t.,;:()=-\"'/*{}<>#[]&|!+%$@\\?^~`\r";
+    static const auto table = [] {
+        struct T {
+            int rank[256];
+        } t{};
+        const int n = static_cast<int>(std::strlen(kByFrequency));
+        for (int i = 0; i < n; ++i) t.rank[static_cast<unsigned char>(kByFrequency[i])] = 255 - i;
+        return t;
+    }();
+    return table.rank[c];
+}
+
+}  // namespace
+
+LiteralFinder::LiteralFinder(std::string needle) : needle_(std::move(needle)) {
+    int best = 1 << 30;
+    for (std::size_t i = 0; i < needle_.size(); ++i) {
+        const int r = Commonness(static_cast<unsigned char>(needle_[i]));
+        if (r < best) {
+            best = r;
+            rareAt_ = i;
+        }
+    }
+}
+
+const char* LiteralFinder::Find(const char* begin, const char* end) const {
+    const std::size_t n = needle_.size();
+    if (n == 0) return begin;
+    if (static_cast<std::size_t>(end - begin) < n) return nullptr;
+    if (n == 1) return static_cast<const char*>(std::memchr(begin, needle_[0], static_cast<std::size_t>(end - begin)));
+
+    const char rare = needle_[rareAt_];
+    const char* p = begin + rareAt_;
+    const char* last = end - (n - rareAt_);  // last position of the rare byte that leaves room
+    std::size_t misses = 0;
+    while (p <= last) {
+        p = static_cast<const char*>(std::memchr(p, rare, static_cast<std::size_t>(last - p + 1)));
+        if (!p) return nullptr;
+        const char* start = p - rareAt_;
+        if (std::memcmp(start, needle_.data(), n) == 0) return start;
+        // When the "rare" byte turns out common here, memmem's linear algorithm wins.
+        if (++misses > 64 && static_cast<std::size_t>(p - begin) < misses * 16) {
+            return static_cast<const char*>(memmem(start + 1, static_cast<std::size_t>(end - start - 1), needle_.data(), n));
+        }
+        ++p;
+    }
+    return nullptr;
+}
+
+}  // namespace lumvex

@@ -1,0 +1,28 @@
+// Finding one literal byte string in a buffer, fast: memchr on its rarest byte, then compare.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace lumvex {
+
+class LiteralFinder {
+public:
+    explicit LiteralFinder(std::string needle = {});
+
+    // First occurrence of the needle in [begin, end), or null. An empty needle is
+    // found at begin.
+    const char* Find(const char* begin, const char* end) const;
+    bool In(std::string_view haystack) const {
+        return Find(haystack.data(), haystack.data() + haystack.size()) != nullptr;
+    }
+    const std::string& Needle() const { return needle_; }
+    bool Empty() const { return needle_.empty(); }
+
+private:
+    std::string needle_;
+    std::size_t rareAt_ = 0;  // offset in needle_ of the byte memchr looks for
+};
+
+}  // namespace lumvex
