@@ -5,6 +5,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
+#include <cstring>
 #include <memory>
 
 namespace lumvex {
@@ -53,6 +54,14 @@ bool IsValidUtf8(std::string_view bytes) {
     const int32_t n = static_cast<int32_t>(bytes.size());
     int32_t i = 0;
     while (i < n) {
+        // Skip ASCII eight bytes at a time: most text is mostly ASCII.
+        while (n - i >= 8) {
+            uint64_t w;
+            std::memcpy(&w, s + i, 8);
+            if (w & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i >= n) break;
         if (s[i] < 0x80) {
             ++i;
             continue;

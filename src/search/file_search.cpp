@@ -45,7 +45,11 @@ public:
         while (!eof) {
             if (filled == buffer_.size()) buffer_.resize(buffer_.size() * 2);
             const std::int64_t n = file.Read(buffer_.data() + filled, buffer_.size() - filled);
-            if (n < 0) return false;
+            if (n < 0) {
+                // Lines that were read whole before the failure still count.
+                ScanBlock(std::string_view(buffer_.data(), CutPoint(filled)), lineBase, rec, false);
+                return false;
+            }
             if (n == 0) eof = true;
             filled += static_cast<std::size_t>(n);
             if (!eof && filled < buffer_.size()) continue;
@@ -245,23 +249,25 @@ void TQzFileSearchEngine::NowSearch(const TQzSearchParams& params, ISearchObserv
 }
 
 std::string NormaliseFoundLine(std::string_view raw, std::int64_t index) {
-    std::string kept;
-    kept.reserve(raw.size());
+    std::string kept(raw.size(), '\0');
+    char* out = kept.data();
+    std::size_t k = 0;
     bool lastWasSpace = true;
+    unsigned char high = 0;  // OR of the kept bytes: below 0x80 means ASCII
     for (char ch : raw) {
         const auto b = static_cast<unsigned char>(ch);
         if (b >= 0x21 && b <= 0xEF) {
-            kept += ch;
+            out[k++] = ch;
+            high |= b;
             lastWasSpace = false;
-        } else if (b == 0x20 || b == 0x09) {
-            if (!lastWasSpace) {
-                kept += ' ';
-                lastWasSpace = true;
-            }
+        } else if ((b == 0x20 || b == 0x09) && !lastWasSpace) {
+            out[k++] = ' ';
+            lastWasSpace = true;
         }
     }
-    if (kept.empty()) return std::to_string(index);
-    if (IsAscii(kept) || IsValidUtf8(kept)) return kept;
+    kept.resize(k);
+    if (k == 0) return std::to_string(index);
+    if (high < 0x80 || IsValidUtf8(kept)) return kept;
     return Latin1ToUtf8(kept);
 }
 

@@ -31,7 +31,10 @@ private:
 
 class PosixFileSystem final : public IFileSystem {
 public:
+    ~PosixFileSystem() override { CloseFolder(); }
+
     bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) override {
+        CloseFolder();
         DIR* dir = ::opendir(folder.c_str());
         if (!dir) return false;
         const int dfd = ::dirfd(dir);
@@ -48,6 +51,10 @@ public:
             }
             entries.push_back({n, kind});
         }
+        // Keep a handle on the folder: its files are sized and opened next, and a
+        // lookup relative to it saves resolving the whole path each time.
+        folderFd_ = ::dup(dfd);
+        if (folderFd_ >= 0) folder_ = folder;
         ::closedir(dir);
         return true;
     }
@@ -59,13 +66,15 @@ public:
 
     std::optional<std::uint64_t> FileSize(const std::string& path) override {
         struct stat st;
-        if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+        const auto [dfd, name] = Relative(path);
+        if (::fstatat(dfd, name, &st, 0) != 0) return std::nullopt;
         return static_cast<std::uint64_t>(st.st_size);
     }
 
     std::unique_ptr<IReadFile> Open(const std::string& path) override {
         // O_NONBLOCK: a file swapped for a FIFO after listing must not hang the walk.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        const auto [dfd, name] = Relative(path);
+        const int fd = ::openat(dfd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (fd < 0) return nullptr;
         struct stat st;
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -76,6 +85,25 @@ public:
     }
 
 private:
+    void CloseFolder() {
+        if (folderFd_ >= 0) ::close(folderFd_);
+        folderFd_ = -1;
+        folder_.clear();
+    }
+
+    // The folder handle and name to reach path with: relative to the last listed
+    // folder when path is a direct entry of it, else the path itself.
+    std::pair<int, const char*> Relative(const std::string& path) const {
+        if (folderFd_ >= 0 && path.size() > folder_.size() && path.compare(0, folder_.size(), folder_) == 0 &&
+            path.find('/', folder_.size()) == std::string::npos) {
+            return {folderFd_, path.c_str() + folder_.size()};
+        }
+        return {AT_FDCWD, path.c_str()};
+    }
+
+    int folderFd_ = -1;   // handle of the last listed folder, or -1
+    std::string folder_;  // its path, with the trailing "/"
+
     // A link counts as a file only when it leads to a regular file.
     static EntryKind KindOfLink(int dfd, const char* name) {
         struct stat st;
@@ -97,7 +125,7 @@ unsigned char FoldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + (
 }  // namespace
 
 IFileSystem& RealFileSystem() {
-    static PosixFileSystem fs;
+    thread_local PosixFileSystem fs;  // it remembers the last listed folder: one per thread
     return fs;
 }
 

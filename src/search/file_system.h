@@ -43,7 +43,7 @@ public:
     virtual std::unique_ptr<IReadFile> Open(const std::string& path) = 0;
 };
 
-// The machine's own file system, through POSIX calls.
+// The machine's own file system, through POSIX calls; one instance per thread.
 IFileSystem& RealFileSystem();
 
 // Sorts entries as the walk visits them: names compared byte by byte after folding

@@ -3,8 +3,10 @@
 
 #include "base/code_page.h"
 #include "base/unicode.h"
+#include "search/byte_scan.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 namespace lumvex {
@@ -27,6 +29,26 @@ const char* NextHighByte(const char* p, const char* end) {
     }
     while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
     return p;
+}
+
+// Whether the code page's fold table lower-cases exactly A-Z within ASCII and maps
+// no other byte into ASCII.
+bool FoldsLikeAscii(const std::array<unsigned char, 256>& fold) {
+    for (int b = 0; b < 256; ++b) {
+        const int expect = (b >= 'A' && b <= 'Z') ? b + 32 : b;
+        if (b < 0x80 ? fold[b] != expect : fold[b] < 0x80) return false;
+    }
+    return true;
+}
+
+// Next character in [p, end) whose lower case is ASCII: U+0130 (C4 B0) or U+212A
+// (E2 84 AA). Returns its first byte or null.
+const char* NextAsciiLowering(const char* p, const char* end) {
+    while ((p = FindEither(p, end, '\xC4', '\xE2')) != nullptr) {
+        if (*p == '\xC4' ? (end - p >= 2 && p[1] == '\xB0') : (end - p >= 3 && p[1] == '\x84' && p[2] == '\xAA')) return p;
+        ++p;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -58,10 +80,8 @@ const char* NextLineStart(const char* lineEnd, const char* end) {
 }
 
 std::int64_t CountLineBreaks(const char* begin, const char* end, bool hasCR) {
-    std::int64_t n = 0;
+    std::int64_t n = static_cast<std::int64_t>(CountByte(begin, end, '\n'));
     const std::size_t len = static_cast<std::size_t>(end - begin);
-    // Plain counting loops: the compiler vectorises them.
-    for (std::size_t i = 0; i < len; ++i) n += begin[i] == '\n';
     if (hasCR) {
         for (std::size_t i = 0; i < len; ++i) {
             if (begin[i] == '\r' && (i + 1 >= len || begin[i + 1] != '\n')) ++n;
@@ -100,6 +120,25 @@ LineMatcher::LineMatcher(std::string_view text1, std::string_view text2, bool ca
         u2_ = LiteralFinder(Utf16ToUtf8(w2));
     }
     canMatch_ = cpRule_ || utf8Rule_;
+    if (!canMatch_ || !FoldsLikeAscii(fold_)) return;
+
+    asciiTexts_ = cpRule_ && IsAscii(cp1_.Needle()) && IsAscii(cp2_.Needle());
+    if (asciiTexts_) {
+        ci1_ = LiteralFinder(cp1_.Needle(), LiteralFinder::Case::IgnoreAsciiCase);
+        ci2_ = LiteralFinder(cp2_.Needle(), LiteralFinder::Case::IgnoreAsciiCase);
+    }
+    // ASCII characters of the lower-cased text are the same bytes in both encodings.
+    std::string run, longest;
+    for (char16_t c : w1) {
+        if (c < 0x80) {
+            run += static_cast<char>(c);
+            if (run.size() > longest.size()) longest = run;
+        } else {
+            run.clear();
+        }
+    }
+    anchor_ = LiteralFinder(longest, LiteralFinder::Case::IgnoreAsciiCase);
+    anchorNeedsSpecials_ = utf8Rule_ && longest.find_first_of("ik") != std::string::npos;
 }
 
 bool LineMatcher::CodePageRule(std::string_view folded) const {
@@ -133,6 +172,34 @@ void LineMatcher::ScanExact(std::string_view buffer, const LiteralFinder& f1, co
         const char* le = LineEndFrom(hit, end, hasCR);
         if (f2.Empty() || f2.Find(ls, le)) onLine(ls, le);
         p = NextLineStart(le, end);
+    }
+}
+
+void LineMatcher::ScanAnchored(std::string_view buffer,
+                               const std::function<void(const char*, const char*)>& onLine) const {
+    const char* const begin = buffer.data();
+    const char* const end = begin + buffer.size();
+    const bool hasCR = std::memchr(begin, '\r', buffer.size()) != nullptr;
+    const char* hit = anchor_.Find(begin, end);
+    const char* special = anchorNeedsSpecials_ ? NextAsciiLowering(begin, end) : nullptr;
+    while (hit || special) {
+        const char* cand = !hit ? special : !special ? hit : std::min(hit, special);
+        const char* ls = LineStartBefore(begin, cand, hasCR);
+        const char* le = LineEndFrom(cand, end, hasCR);
+        const std::string_view line(ls, static_cast<std::size_t>(le - ls));
+        bool match;
+        if (asciiTexts_) {
+            // The code-page rule is an ASCII case-insensitive search here, and the UTF-8
+            // rule can only add lines holding U+0130 or U+212A.
+            match = (ci1_.In(line) && ci2_.In(line)) ||
+                    (utf8Rule_ && NextAsciiLowering(ls, le) && Utf8Rule(line));
+        } else {
+            match = LineMatches(line);
+        }
+        if (match) onLine(ls, le);
+        const char* next = NextLineStart(le, end);
+        if (hit && hit < next) hit = anchor_.Find(next, end);
+        if (special && special < next) special = NextAsciiLowering(next, end);
     }
 }
 
@@ -171,6 +238,10 @@ void LineMatcher::ForEachMatch(std::string_view buffer, const std::function<void
     if (!canMatch_ || buffer.empty()) return;
     if (caseSensitive_) {
         ScanExact(buffer, exact1_, exact2_, onLine);
+        return;
+    }
+    if (!anchor_.Empty()) {
+        ScanAnchored(buffer, onLine);
         return;
     }
     folded_.resize(buffer.size());

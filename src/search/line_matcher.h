@@ -39,6 +39,7 @@ private:
     bool Utf8Rule(std::string_view rawLine) const;
     void ScanExact(std::string_view buffer, const LiteralFinder& f1, const LiteralFinder& f2,
                    const std::function<void(const char*, const char*)>& onLine) const;
+    void ScanAnchored(std::string_view buffer, const std::function<void(const char*, const char*)>& onLine) const;
     void ScanFoldedMixed(std::string_view raw, std::string_view folded,
                          const std::function<void(const char*, const char*)>& onLine) const;
 
@@ -49,6 +50,18 @@ private:
     LiteralFinder cp1_, cp2_;         // texts in the code page, lower-cased
     bool utf8Rule_ = false;           // UTF-8 rule usable
     LiteralFinder u1_, u2_;           // texts in UTF-8, lower-cased
+    // Both texts ASCII and the code page folds exactly A-Z among ASCII and keeps
+    // other bytes non-ASCII: then the code-page rule is an ASCII case-insensitive
+    // search on raw bytes, and the UTF-8 rule can differ only on lines holding a
+    // character whose lower case is ASCII (U+0130, U+212A).
+    bool asciiTexts_ = false;
+    LiteralFinder ci1_, ci2_;
+    // Case-insensitive search with a fold table like ASCII: the longest ASCII run of
+    // the lower-cased first text occurs, without regard to ASCII case, in the raw
+    // bytes of every line that can match under either rule. Candidate lines are
+    // found through it; empty when the first text has no ASCII character.
+    LiteralFinder anchor_;
+    bool anchorNeedsSpecials_ = false;  // the run holds "i" or "k", which U+0130/U+212A lower-case to
     std::array<unsigned char, 256> fold_{};
     std::string folded_;              // scratch: the folded buffer
 };

@@ -1,6 +1,8 @@
 // Finding one literal byte string in a buffer.
 #include "search/literal_finder.h"
 
+#include "search/byte_scan.h"
+
 #include <cstring>
 
 namespace lumvex {
@@ -22,9 +24,15 @@ int Commonness(unsigned char c) {
     return table.rank[c];
 }
 
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c; }
+
 }  // namespace
 
-LiteralFinder::LiteralFinder(std::string needle) : needle_(std::move(needle)) {
+LiteralFinder::LiteralFinder(std::string needle, Case mode) : needle_(std::move(needle)), mode_(mode) {
+    if (mode_ == Case::IgnoreAsciiCase) {
+        for (char& c : needle_) c = AsciiLower(c);
+    }
     int best = 1 << 30;
     for (std::size_t i = 0; i < needle_.size(); ++i) {
         const int r = Commonness(static_cast<unsigned char>(needle_[i]));
@@ -35,10 +43,31 @@ LiteralFinder::LiteralFinder(std::string needle) : needle_(std::move(needle)) {
     }
 }
 
+bool LiteralFinder::EqualAt(const char* p) const {
+    if (mode_ == Case::Exact) return std::memcmp(p, needle_.data(), needle_.size()) == 0;
+    for (std::size_t i = 0; i < needle_.size(); ++i) {
+        if (AsciiLower(p[i]) != needle_[i]) return false;
+    }
+    return true;
+}
+
 const char* LiteralFinder::Find(const char* begin, const char* end) const {
     const std::size_t n = needle_.size();
     if (n == 0) return begin;
     if (static_cast<std::size_t>(end - begin) < n) return nullptr;
+    if (mode_ == Case::IgnoreAsciiCase) {
+        const char lo = needle_[rareAt_];
+        const char hi = AsciiUpper(lo);
+        const char* p = begin + rareAt_;
+        const char* const stop = end - (n - rareAt_) + 1;  // one past the last useful position
+        while (p < stop) {
+            p = FindEither(p, stop, lo, hi);
+            if (!p) return nullptr;
+            if (EqualAt(p - rareAt_)) return p - rareAt_;
+            ++p;
+        }
+        return nullptr;
+    }
     if (n == 1) return static_cast<const char*>(std::memchr(begin, needle_[0], static_cast<std::size_t>(end - begin)));
 
     const char rare = needle_[rareAt_];

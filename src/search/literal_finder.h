@@ -9,7 +9,11 @@ namespace lumvex {
 
 class LiteralFinder {
 public:
-    explicit LiteralFinder(std::string needle = {});
+    enum class Case {
+        Exact,            // bytes compare as they are
+        IgnoreAsciiCase,  // A-Z and a-z compare alike; other bytes exactly
+    };
+    explicit LiteralFinder(std::string needle = {}, Case mode = Case::Exact);
 
     // First occurrence of the needle in [begin, end), or null. An empty needle is
     // found at begin.
@@ -21,8 +25,11 @@ public:
     bool Empty() const { return needle_.empty(); }
 
 private:
-    std::string needle_;
-    std::size_t rareAt_ = 0;  // offset in needle_ of the byte memchr looks for
+    bool EqualAt(const char* p) const;
+
+    std::string needle_;      // lower-cased (ASCII) in the IgnoreAsciiCase mode
+    Case mode_ = Case::Exact;
+    std::size_t rareAt_ = 0;  // offset in needle_ of the byte the scan looks for
 };
 
 }  // namespace lumvex
