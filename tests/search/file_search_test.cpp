@@ -54,7 +54,7 @@ TEST(FileSearch, WalkOrderAndSkippingRules) {
     t.File("skip/k.txt", "x");
     t.File("unit.~pas", "x");            // history file
     t.File("~unit.pas", "x");            // not a history file
-    std::filesystem::create_directory_symlink(t.Path("Sub1"), t.Path("loop"));  // not followed
+    std::filesystem::create_directory_symlink(t.Path(""), t.Path("Sub1/loop"));  // a loop: not followed
     std::filesystem::create_symlink(t.Path("b.txt"), t.Path("link.txt"));      // a file
     std::filesystem::create_symlink(t.Path("gone"), t.Path("broken"));         // skipped
     ASSERT_EQ(::mkfifo(t.Path("fifo").c_str(), 0600), 0);                     // never opened
