@@ -25,13 +25,18 @@ public:
     // The root folder with a trailing "/".
     std::string Root() const { return root_.string() + "/"; }
 
-    // Writes a file (creating its folders); rel uses "/".
-    void File(const std::string& rel, const std::string& bytes) const {
+    // Writes a file (creating its folders); rel uses "/". Returns its full path.
+    std::string File(const std::string& rel, const std::string& bytes = "") const {
         const auto p = root_ / rel;
         std::filesystem::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return p.string();
     }
-    void Folder(const std::string& rel) const { std::filesystem::create_directories(root_ / rel); }
+    // Creates a folder (and its parents); returns its full path.
+    std::string Folder(const std::string& rel) const {
+        std::filesystem::create_directories(root_ / rel);
+        return (root_ / rel).string();
+    }
     std::filesystem::path Path(const std::string& rel) const { return root_ / rel; }
 
 private:

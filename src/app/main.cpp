@@ -1,0 +1,4 @@
+// lumvex: the search workspace program.
+#include "app/program.h"
+
+int main(int argc, char** argv) { return lumvex::LumvexMain(argc, argv); }
