@@ -126,22 +126,27 @@ UCaseMap* RootCaseMap() {
 }
 }  // namespace
 
-std::string ToLowerFullUtf8(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    std::string out(utf8.size() + 8, '\0');
+void ToLowerFullUtf8(std::string_view utf8, std::string& out) {
+    out.resize(utf8.size() + 8);
     for (int attempt = 0; attempt < 2; ++attempt) {
         UErrorCode status = U_ZERO_ERROR;
         const int32_t len = ucasemap_utf8ToLower(RootCaseMap(), out.data(), static_cast<int32_t>(out.size()),
                                                  utf8.data(), static_cast<int32_t>(utf8.size()), &status);
         if (status == U_BUFFER_OVERFLOW_ERROR) {
-            out.assign(static_cast<std::size_t>(len), '\0');
+            out.resize(static_cast<std::size_t>(len));
             continue;
         }
-        if (U_FAILURE(status)) return std::string(utf8);
+        if (U_FAILURE(status)) break;
         out.resize(static_cast<std::size_t>(len));
-        return out;
+        return;
     }
-    return std::string(utf8);
+    out.assign(utf8);
+}
+
+std::string ToLowerFullUtf8(std::string_view utf8) {
+    std::string out;
+    ToLowerFullUtf8(utf8, out);
+    return out;
 }
 
 }  // namespace lumvex

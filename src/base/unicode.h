@@ -22,5 +22,7 @@ std::string Latin1ToUtf8(std::string_view bytes);
 std::u16string ToLowerFull(std::u16string_view text);
 // The same on UTF-8 text; the input must be valid UTF-8.
 std::string ToLowerFullUtf8(std::string_view utf8);
+// The same into out (reusing its storage).
+void ToLowerFullUtf8(std::string_view utf8, std::string& out);
 
 }  // namespace lumvex

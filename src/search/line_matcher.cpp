@@ -147,16 +147,19 @@ bool LineMatcher::CodePageRule(std::string_view folded) const {
 
 bool LineMatcher::Utf8Rule(std::string_view raw) const {
     if (!utf8Rule_ || !IsValidUtf8(raw)) return false;
-    const std::string lower = ToLowerFullUtf8(raw);
-    return u1_.In(lower) && u2_.In(lower);
+    ToLowerFullUtf8(raw, lineScratch_);
+    return u1_.In(lineScratch_) && u2_.In(lineScratch_);
 }
 
 bool LineMatcher::LineMatches(std::string_view line) const {
     if (!canMatch_) return false;
     if (caseSensitive_) return exact1_.In(line) && exact2_.In(line);
-    std::string folded(line);
-    for (char& c : folded) c = static_cast<char>(fold_[static_cast<unsigned char>(c)]);
-    return CodePageRule(folded) || Utf8Rule(line);
+    if (cpRule_) {
+        lineScratch_.resize(line.size());
+        for (std::size_t i = 0; i < line.size(); ++i) lineScratch_[i] = static_cast<char>(fold_[static_cast<unsigned char>(line[i])]);
+        if (CodePageRule(lineScratch_)) return true;
+    }
+    return Utf8Rule(line);
 }
 
 void LineMatcher::ScanExact(std::string_view buffer, const LiteralFinder& f1, const LiteralFinder& f2,

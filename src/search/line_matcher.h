@@ -64,6 +64,7 @@ private:
     bool anchorNeedsSpecials_ = false;  // the run holds "i" or "k", which U+0130/U+212A lower-case to
     std::array<unsigned char, 256> fold_{};
     std::string folded_;              // scratch: the folded buffer
+    mutable std::string lineScratch_;  // scratch of the per-line checks (no allocation per line)
 };
 
 // Positions of line boundaries in a buffer of lines ending at LF, CR or CR LF.
