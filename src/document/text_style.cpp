@@ -77,7 +77,7 @@ void TQzTextStyle::BeforeChange() {
     if (FRTFProps && FRTFProps->_UNDO_RTF_DATA) FRTFProps->_UNDO_RTF_DATA->RecordAttrChange(*this);
     if ((FState & qzstystateDebugLock) && DebugHook) DebugHook(*this);
     FStyleProps |= qzstyNeedAUpdate;
-    if (FDoRecordChange) FDoRecordChange(*this);
+    if (FHooks && FHooks->FDoRecordChange) FHooks->FDoRecordChange(*this);
 }
 
 int TQzTextStyle::FindPos(int code) const {
@@ -96,9 +96,9 @@ bool TQzTextStyle::AGet(int code, int& value) const {
         value = SignExtend24(t.FParAttrVal[static_cast<size_t>(pos)]);
         return true;
     }
-    if (FOnTextStyleGetParent) {
+    if (FHooks && FHooks->FOnTextStyleGetParent) {
         const TQzTextStyle* parent = nullptr;
-        FOnTextStyleGetParent(*this, code, parent);
+        FHooks->FOnTextStyleGetParent(*this, code, parent);
         if (parent && parent != this) {
             const TQzTextStyle& pt = parent->Target(code);
             const int ppos = pt.FindPos(code);

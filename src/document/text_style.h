@@ -209,8 +209,15 @@ public:
     // Rebinds to other props; the set is cleared first since its numbers mean nothing there.
     void SetRTFProps(TQzRTFProps* props);
 
-    std::function<void(TQzTextStyle&)> FDoRecordChange;
-    std::function<void(const TQzTextStyle&, int, const TQzTextStyle*&)> FOnTextStyleGetParent;
+    // Events, kept out of line since most sets (every paragraph) never set them.
+    struct THooks {
+        std::function<void(TQzTextStyle&)> FDoRecordChange;
+        std::function<void(const TQzTextStyle&, int, const TQzTextStyle*&)> FOnTextStyleGetParent;
+    };
+    THooks& Hooks() {
+        if (!FHooks) FHooks = std::make_unique<THooks>();
+        return *FHooks;
+    }
     static inline void (*DebugHook)(const TQzTextStyle&) = nullptr;  // called before changes under qzstystateDebugLock
 
     // --- text form
@@ -249,6 +256,7 @@ protected:
     std::uint32_t FState = 0;
     TQzTextStyle* FSourceTemplate = nullptr;  // shares this set's properties; not owned
     int FElementId = 0;
+    std::unique_ptr<THooks> FHooks;  // created when an event is set
 };
 
 // Named styles of a props object, addressed by id (1, 2, ...) and by name. The full
@@ -262,10 +270,14 @@ public:
     TQzTextStyle* FindByName(std::u16string_view name) const;  // any case
     int Count() const { return static_cast<int>(FItems.size()); }
     TQzTextStyle* Item(int index) const { return FItems[static_cast<size_t>(index)].get(); }
-    void Clear() { FItems.clear(); }
+    void Clear() { FItems.clear(); FDefaultStyle = 0; }
+    // Id of the default paragraph style (0 = none).
+    int DefaultStyle() const { return Find(FDefaultStyle) ? FDefaultStyle : 0; }
+    void SetDefaultStyle(int id) { FDefaultStyle = id; }
 
 private:
     TQzRTFProps* FRTFProps;
+    int FDefaultStyle = 0;
     std::vector<std::unique_ptr<TQzTextStyle>> FItems;
     int FNextId = 1;
 };

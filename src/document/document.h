@@ -1,0 +1,334 @@
+// TQzRTFDataCollection (the document) and TQzRTFDataBlock (a text block: body, header, footer, ...).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "document/char_attr_interface.h"
+#include "document/cursor.h"
+#include "document/doc_variables.h"
+#include "document/paragraph.h"
+#include "document/rtf_props.h"
+#include "document/sections.h"
+#include "document/special_attr.h"
+
+namespace lumvex {
+
+enum TQzPagePropertyKind : int {
+    qzIsBody, qzIsHeader, qzIsFooter, qzIsFootnote, qzIsLoadedBody, qzIsDeleted, qzIsOwnerSelected,
+};
+inline constexpr const char* QzPagePropertyKindNames[] = {
+    "Body", "Header", "Footer", "Unused", "LoadedBody", "Deleted", "OwnerSelected",
+};
+enum TQzPagePropertyRange : int {
+    qzraOnAllPages, qzraOnOddPages, qzraOnEvenPages, qzraOnFirstPage, qzraOnLastPage,
+    qzraNotOnFirstAndLastPages, qzraNotOnLastPage, qzraNamed, qzraIgnored, qzraNotOnFirstPage,
+    qzraOnGivenPageNr,  // name is "#" and the 1-based page number
+    qzraTemporary,
+};
+inline constexpr const char* QzPagePropertyRangeNames[] = {
+    "All pages", "Odd pages", "Even pages", "First page only", "Last page only",
+    "Not on first or last pages", "Not on last page", "Named", "Disabled", "Not on first page", "", "",
+};
+using TQzPagePropertyKinds = std::uint32_t;   // bit (1 << kind)
+using TQzPagePropertyRanges = std::uint32_t;  // bit (1 << range)
+
+// Format options the model reads (one bit each).
+enum TQzFormatOption : std::uint64_t {
+    qzAlwaysContinueBorderAfterCR = 1ull << 0,
+    qzAlwaysContinueShadingAfterCR = 1ull << 1,
+    qzCopyNumberSettingsFromStyleOnEnter = 1ull << 2,
+    qzNoDefaultParStyles = 1ull << 3,
+    qzfDontCombineDifferentStylePars = 1ull << 4,
+    qzfAutomaticHeaderOnEachPage = 1ull << 5,
+    qzfAutomaticFooterOnEachPage = 1ull << 6,
+    qzfAlwaysFormatWithScreenRes = 1ull << 7,
+};
+
+enum TQzAppendAsSectionOption : std::uint32_t {
+    qzDontSetPageBreak = 1, qzRemovePageBreak = 2, qzUseAttributeEvenIfSingleParagraph = 4,
+};
+
+// Notification codes sent to attached engines.
+enum TQzDataNotification : int {
+    qzmsgRepaint = 1000, qzmsgReformat = 1006, qzmsgCursorMoved = 1007, qzmsgSelectionChanged = 1008,
+    qzmsgSelectBody = 1009, qzmsgBlockDestroying = 1012, qzmsgClearStart = 1013, qzmsgClearEnd = 1014,
+    qzmsgTextObjectGone = 1016, qzmsgPageMeasure = 1018, qzmsgBlockEntered = 1020, qzmsgReformatAll = 1024,
+    qzmsgMovedTo = 1025, qzmsgPageSizeChanged = 1029, qzmsgTextLoaded = 1030, qzmsgBlockAppended = 1031,
+    qzmsgEmptyParReused = 1033, qzmsgSelectionCleared = 1039, qzmsgStyleAdded = 1042, qzmsgDestroying = 1044,
+};
+
+class TQzRTFDataCollection;
+class TQzRTFDataBlock;
+
+// An editing engine (view) attached to a document.
+class IQzDataListener {
+public:
+    virtual ~IQzDataListener() = default;
+    virtual void DataNotification(TQzRTFDataCollection& doc, int code, void* param) = 0;
+};
+
+// Readers and writers as the document calls them; the io layer implements it.
+class IQzReaderWriterRegistry {
+public:
+    virtual ~IQzReaderWriterRegistry() = default;
+    // Writes block (with options after the first "-" of format); false without a writer.
+    virtual bool SaveBlock(TQzRTFDataCollection& doc, TQzRTFDataBlock& block, std::string_view format,
+                           std::string& out) = 0;
+    // Reads bytes into a new block of doc (kind qzIsOwnerSelected); nullptr without a reader.
+    virtual TQzRTFDataBlock* LoadBlock(TQzRTFDataCollection& doc, std::string_view bytes, std::string_view format) = 0;
+};
+// The process-wide registry (nullptr until the io layer installs one).
+IQzReaderWriterRegistry* QzReaderWriters();
+void SetQzReaderWriters(IQzReaderWriterRegistry* registry);
+
+class TQzRTFDataBlock {
+public:
+    explicit TQzRTFDataBlock(TQzRTFDataCollection* doc);
+    ~TQzRTFDataBlock();
+    TQzRTFDataBlock(const TQzRTFDataBlock&) = delete;
+    TQzRTFDataBlock& operator=(const TQzRTFDataBlock&) = delete;
+
+    TQzRTFDataCollection* Collection() const { return FDataCollection; }
+    TQzRTFProps* RTFProps() const { return FRTFProps; }
+    TQzPagePropertyKind Kind() const { return FKind; }
+    void SetKind(TQzPagePropertyKind k);
+    TQzPagePropertyRange FRange = qzraIgnored;
+    std::u16string FName;
+    int FUsedForSectionID = 0;
+    bool FReadonly = false;
+    bool FModified = true, FNeedReformat = true;
+    bool FActivateUNDO = false;
+    int FTransactionID = 0;
+    int FBlockStyleNr = 0;
+    int FDisplayOrder = 0;
+    int ID() const { return FID; }
+    // Takes an id named by a file: false (id unchanged) when another block of the
+    // document has it; the process counter moves past it.
+    bool SetID(int id);
+
+    // The first paragraph, created on demand.
+    TParagraph* FirstPar();
+    TParagraph* FirstParOrNull() const { return FFirstPar; }
+    TParagraph* LastPar();
+    TParagraph* LastInnerPar();  // deepest last paragraph
+    bool Empty() const;
+    void SetEmpty() { Clear(true); }
+    bool IsEmpty(bool ignoreWhiteSpace, bool ignoreEmptyPars) const;
+    TParagraph* Clear(bool complete);
+
+    TParagraph* AppendNewPar(bool dontCopyStyle = false, TQzParagraphType parType = qzIsSTDPar);
+    TParagraph* AppendPar(TParagraph* par, TParagraph* afterPar = nullptr);
+    void AppendParList(TParagraph* chain, TParagraph* afterPar = nullptr);
+    TParagraph* InsertChildPar(TParagraph* parentPar, TQzParagraphType parType);
+    TParagraph* AppendText(TQzRTFDataBlock& source);
+    TParagraph* InsertText(int cpposition, std::u16string_view text, std::string_view styleString = {});
+    // Takes over a chain of top-level paragraphs (as the first paragraph when empty).
+    void AdoptChain(TParagraph* chain, TParagraph* afterPar);
+    // Hands the whole tree over (the block becomes empty).
+    TParagraph* ReleaseTree();
+
+    int GetPosition(const TParagraph* par, int posinpar);
+    TParagraph* SetPosition(int pos, int& posinpar);
+    void GetParagraphNr(const TParagraph* par, int& firstLevelNr, int& secondLevelNr, int& childNr) const;
+    TParagraph* ParagraphFind(int firstLevelNr, int secondLevelNr, int childNr) const;
+    int TextLength() const;
+    std::u16string AsWidestring(std::u16string_view parBreakText) const;
+    bool Validate(const TParagraph* par) const;
+    TQzStoredCharAttrInterface& FixCharAttrInterface() { return *FFixCharAttrInterface; }
+
+private:
+    friend class TQzRTFDataCollection;
+    friend class TParagraph;
+    void BuildPositionIndex();
+
+    TQzRTFDataCollection* FDataCollection;
+    TQzRTFProps* FRTFProps;
+    TQzPagePropertyKind FKind = qzIsBody;
+    int FID = 0;
+    TParagraph* FFirstPar = nullptr;  // owns the whole tree
+    TParagraph* FLastPar = nullptr;   // cache, valid while FLastParVersion is current
+    std::uint64_t FLastParVersion = ~0ull;
+    // Position index: paragraphs in reading order with their start positions.
+    std::vector<TParagraph*> FPosPars;
+    std::vector<std::int64_t> FPosStarts;
+    std::unordered_map<const TParagraph*, int> FPosMap;
+    std::uint64_t FPosVersion = ~0ull, FPosTextVersion = ~0ull;
+    TParagraph* FLastGetPositionPar = nullptr;
+    int FLastGetPositionPos = 0;
+    std::unique_ptr<TQzStoredCharAttrInterface> FFixCharAttrInterface;
+};
+
+class TQzRTFDataCollection : public IQzAttachedDocument {
+public:
+    TQzRTFDataCollection();
+    ~TQzRTFDataCollection() override;
+    TQzRTFDataCollection(const TQzRTFDataCollection&) = delete;
+    TQzRTFDataCollection& operator=(const TQzRTFDataCollection&) = delete;
+
+    // --- props
+    TQzRTFProps* RTFProps() const { return FRTFProps.get(); }
+    void SetRTFProps(std::shared_ptr<TQzRTFProps> props);
+    void MakeRTFProps();
+
+    // --- blocks
+    int BlockCount() const { return static_cast<int>(FBlocks.size()); }
+    TQzRTFDataBlock* Block(int i) const { return FBlocks[static_cast<size_t>(i)].get(); }
+    TQzRTFDataBlock* Find(TQzPagePropertyKind kind, TQzPagePropertyRange range, std::u16string_view name, int usedForSectionID) const;
+    TQzRTFDataBlock* FindAny(TQzPagePropertyKinds kinds, TQzPagePropertyRanges ranges) const;
+    TQzRTFDataBlock* FindAnyName(std::u16string_view name) const;
+    TQzRTFDataBlock* FindItemID(int id) const;
+    TQzRTFDataBlock* Append(TQzPagePropertyKind kind, TQzPagePropertyRange range, std::u16string_view name, int sectionID);
+    TQzRTFDataBlock* Get(TQzPagePropertyKind kind, TQzPagePropertyRange range, std::u16string_view name);
+    TQzRTFDataBlock* Get(TQzPagePropertyKind kind, TQzPagePropertyRange range, std::u16string_view name, int sectionID);
+    TQzRTFDataBlock* Get(TQzPagePropertyKind kind, TQzPagePropertyRange range, int sectionID);
+    TQzRTFDataBlock* Body() { return Get(qzIsBody, qzraOnAllPages, u""); }
+    void DeleteRTFData(TQzRTFDataBlock*& block);
+    void DeleteText(TQzPagePropertyKind kind, TQzPagePropertyRange range, int usedForSectionID);
+    void DeleteTexts(int usedForSectionID);
+    bool Verify(const TQzRTFDataBlock* block) const;
+    bool VerifyPar(const TParagraph* par) const;
+    TParagraph* FirstPar() const;
+    bool Empty() const;
+    std::u16string UniqueName(TQzPagePropertyKind kind, std::u16string_view preStr) const;
+    TQzRTFDataBlock* FindSpecialText(TParagraph* currentFormatPar, int currentFormatPosInPar, int pagenr,
+                                     TQzPagePropertyKind kind, bool lastPage, bool& hideTextOnLastPage,
+                                     int usedForSectionID);
+    bool HasSpecialTextForLastPage() const;
+    void SelectBody();
+
+    // Calls callBack for every paragraph in reading order, blocks from the last to the first
+    // (or only onlyFrom); the callback answers false to stop. Answers 0.
+    int LoopAllPar(const std::function<bool(TQzRTFDataCollection&, TQzRTFDataBlock&, TParagraph&)>& callBack,
+                   TQzRTFDataBlock* onlyFrom = nullptr);
+    // Searches startWith first, then every other block in order.
+    TParagraph* FindParByName(std::u16string_view name, TQzRTFDataBlock* startWith = nullptr);
+    TParagraph* FindParWithText(std::u16string_view findText, TQzRTFDataBlock* startWith = nullptr);
+    std::function<bool(TParagraph*, TQzParagraphType)> OnCheckParagraphDeletion;
+    bool MayDeletePar(TParagraph* par, TQzParagraphType parType) {
+        return !OnCheckParagraphDeletion || OnCheckParagraphDeletion(par, parType);
+    }
+
+    // --- loading support
+    void TransactionStart();
+    void TransactionCommit(bool deleteOldHeaderFooter, bool deleteNewHeaderFooter);
+    void TransactionRollback();
+    bool InTransaction() const { return FInTransaction; }
+    TParagraph* InsertRTFData(TQzRTFDataBlock* source, TQzRTFDataBlock* dest, TParagraph* destPar, int destPosInPar,
+                              int& lastPosInPar, bool splitDestPar, bool useFirstLoadedParProps);
+    TQzRTFSectionProps* AppendAsSection(TQzRTFDataCollection& from, std::uint32_t options);
+    void Clear(bool styles, bool pageInfo, std::shared_ptr<TQzRTFProps> newRTFProps = nullptr);
+    // Copies every block of another document (contents through the native format).
+    void Assign(TQzRTFDataCollection& source);
+    // Registry used for loading and saving (the process-wide one unless set).
+    IQzReaderWriterRegistry* ReaderWriters() const { return FReaderWriters ? FReaderWriters : QzReaderWriters(); }
+    void SetReaderWriters(IQzReaderWriterRegistry* r) { FReaderWriters = r; }
+    // Copies block contents through the native format (false without reader or writer).
+    bool CopyBlockContents(TQzRTFDataBlock& source, TQzRTFDataBlock& dest);
+
+    // --- sections
+    TTextHeader& Header() { return *FHeader; }
+    TQzRTFSectionProps* GetSectionProps(int id);
+    // The section with that id, or nullptr (never creates one).
+    TQzRTFSectionProps* FindSectionProps(int id) const;
+    // Layout at the cursor: the section of a header or footer block, else the document layout
+    // (the page of a body line is known once pages are laid out).
+    TQzRTFSectionProps* GetLogicalPageProps();
+    TQzRTFSectionProps* AddSectionProps();
+    void DeleteSectionProps(int id);
+    void ClearSectionProps();
+    TQzRTFSectionProps* GetSectionProperty(int index) const;
+    int SectionPropertyCount() const { return static_cast<int>(FSectionProperties.size()); }
+    bool HasLandscapeSections() const;
+    int LastSectionID() const { return FLastSectionID; }
+    // The paragraph (or the row around a cell) starts a new section.
+    TQzRTFSectionProps* StartNewSection(TParagraph* par);
+    // Scratch layout for page values computed from pages; writes stay in it.
+    TQzRTFSectionProps& TempSectProps() { return *FTempSectProps; }
+
+    // --- notifications
+    void SetRTFEngine(IQzDataListener* engine, bool attach);
+    int EngineCount() const;
+    void BroadcastToEngines(int code, void* param = nullptr, IQzDataListener* exceptFor = nullptr);
+    void ReformatAll(bool initializeAll);
+    void BeginUpdateData() { ++FLockedInt; }
+    void EndUpdateData();
+    void StatusMsg(int code, std::u16string_view msg);
+    std::function<void(TQzRTFDataCollection&, int code, std::uint32_t ms, std::u16string_view msg)> OnStatus;
+    std::function<void(TQzRTFDataCollection&, TParagraph*, int, TQzPagePropertyKind, int, bool,
+                       TQzRTFDataBlock*&, bool&)> OnGetSpecialText;
+    std::function<void(TParagraph*, TParagraph*)> AfterChangeTextBoxPar;
+
+    // --- special text display
+    const TCharacterAttr& GetSpecialTextAttr(TQzSpecialCharacterAttrKind kind) const { return FASpecialTextAttr[kind]; }
+    void SetSpecialTextAttr(TQzSpecialCharacterAttrKind kind, const TCharacterAttr& value);
+    std::uint32_t FHiddenAtttrFlags = 0;
+
+    // --- misc
+    TQzRTFDataCursor& Cursor() { return FCursor; }
+    TQzRTFExtraDataCollection& Variables() { return FRTFVariables; }
+    TQzOwnedCharAttrInterface* DefaultAttr() { return FDefaultAttr.get(); }
+    TQzOwnedCharAttrInterface* ANSITextAttr() { return FANSITextAttr.get(); }
+    int GetAClassNr(std::u16string_view name);
+    std::u16string GetAClassName(int nr) const;
+    int TableCount();
+    TParagraph* GetTable(int index);
+    std::uint64_t FFormatOptions = 0;
+    bool HasOption(TQzFormatOption o) const { return (FFormatOptions & o) != 0; }
+    bool FModified = false;
+    int FTextBoxPadding = 48;
+    int FMaxParLength = 0;
+    int FPageStartNumber = 1;
+    bool FOptimizeLastPar = true;
+    int FLastPageFooterHeight = 0;
+    bool FSpecialTextChosenByApp = false;
+    int LockedInt() const { return FLockedInt; }
+
+    // IQzAttachedDocument
+    void PropsReformat() override { ReformatAll(false); }
+    void PropsBroadcast(int id) override { BroadcastToEngines(id); }
+    int PropsTextAreaWidth() const override;
+
+private:
+    friend class TQzRTFDataBlock;
+    friend class TParagraph;
+    std::unique_ptr<TQzRTFDataBlock> TakeBlock(TQzRTFDataBlock* block);
+    void FreeBlock(TQzRTFDataBlock* block);
+    void InitSpecialTextAttr();
+    void ClearVariablesForClear();
+    TParagraph* InsertSeveral(TQzRTFDataBlock* source, TParagraph*& destPar, int destPosInPar, int& lastPosInPar,
+                              bool& splitDestPar, bool useFirstLoadedParProps, bool takeLoaded, bool mergeProps);
+
+    std::shared_ptr<TQzRTFProps> FRTFProps;
+    std::vector<std::unique_ptr<TQzRTFDataBlock>> FBlocks;
+    TQzRTFDataBlock* FBody = nullptr;
+    TQzRTFDataCursor FCursor{this};
+    std::unique_ptr<TTextHeader> FHeader;
+    std::unique_ptr<TQzRTFSectionProps> FTempSectProps;
+    std::vector<std::unique_ptr<TQzRTFSectionProps>> FSectionProperties;
+    int FLastSectionID = 0;
+    std::unique_ptr<TQzOwnedCharAttrInterface> FDefaultAttr, FANSITextAttr;
+    TQzRTFExtraDataCollection FRTFVariables;
+    std::array<TCharacterAttr, QzSpecialCharacterAttrKinds> FASpecialTextAttr{};
+    std::vector<IQzDataListener*> FRTFEngines;  // not owned; nullptr = detached during a broadcast
+    int FBroadcastDepth = 0;
+    bool FInRepaint = false;
+    int FLockedInt = 0;
+    bool FInTransaction = false;
+    int FTransactionID = 0;
+    std::vector<std::u16string> FAClasses;
+    std::vector<TParagraph*> FTableList;
+    std::uint64_t FTableListVersion = ~0ull;
+    IQzReaderWriterRegistry* FReaderWriters = nullptr;
+    std::uint64_t FStatusTime = 0;
+    bool FStatusTimeSet = false;
+    bool FDestroying = false;
+};
+
+}  // namespace lumvex

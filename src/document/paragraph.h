@@ -1,0 +1,337 @@
+// TParagraph: text with attribute words and text objects, and the paragraph tree (tables, rows, cells).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/char_attr.h"
+#include "document/text_obj.h"
+#include "document/text_style.h"
+
+namespace lumvex {
+
+class TQzRTFDataBlock;
+class TQzRTFDataCollection;
+class TQzRTFDataCursor;
+
+// Paragraph types; the native element name of each is in QzParagraphTypeNames.
+enum TQzParagraphType : std::uint8_t {
+    qzIsSTDPar = 0,           // normal paragraph; also every table cell
+    qzIsHTML_DIV = 1,
+    qzIsHTML_LI = 2,
+    qzIsHTML_CODE = 3,
+    qzIsXMLTag = 4,
+    qzIsXMLComment = 5,
+    qzIsTable = 6,            // children are rows
+    qzIsTableRow = 7,         // children are cells
+    qzIsXMLTopLevel = 8,
+    qzIsXMLSubLevel = 9,
+    qzIsXMLDataLevel = 10,
+    qzIsReportGroup = 11,
+    qzIsReportHeaderBand = 12,
+    qzIsReportDataBand = 13,
+    qzIsReportFooterBand = 14,
+    qzIsHTML_UOL = 15,
+    qzIsTextBoxPar = 16,      // carries a text box; its children are the box's text
+    qzIsTableRowGroup = 17,
+    qzIsTableTemplateList = 18,
+};
+inline constexpr const char* QzParagraphTypeNames[] = {
+    "div", "p", "li", "code", "tag", "com", "table", "tr", "alevel", "blevel",
+    "clevel", "group", "header", "data", "footer", "ol", "parbox", "trgrop", "template",
+};
+using TQzParagraphTypes = std::uint32_t;  // bit (1 << type)
+inline constexpr TQzParagraphTypes QzParTypeBit(TQzParagraphType t) { return 1u << t; }
+inline bool QzIsReportBand(TQzParagraphType t) { return t >= qzIsReportGroup && t <= qzIsReportFooterBand; }
+
+// Paragraph property flags (TParProp is a 64-bit set of them).
+enum TParOneProp : int {
+    paprNewPage, paprNewSection, paprPagenrRestart, paprNewColumn,  // breaks before the paragraph
+    paprMustInit,            // character measurements are stale
+    paprMustReformat,        // line breaks are stale
+    paprIsSelected, paprCellIsSelected,
+    paprHasDroppedMarker,    // a cursor marker points into the paragraph
+    paprInActive,
+    paprIsTable,             // the paragraph is a table cell
+    paprIsPositioned,
+    paprColMerge, paprColMergeFirst, paprRowMerge, paprRowMergeFirst,
+    paprIsHeader, paprIsFooter,
+    paprGridTable, paprGridDataRow, paprGridDataRowNeedData,
+    paprAutoFit, paprDisableAutoFit, paprReadFromHTML, paprRightToLeft, paprDisableHyphenation,
+    paprIsMergeCommandStart, paprIsMergeCommandEnd, paprIsCollapsed, paprCanRemoveInAppend, paprHidden,
+    paprHasMarkedChar,       // some characters carry QzCF_Deleted
+    paprHasGraphics, paprHasHyphenation, paprHasCharSpacing, paprDebugMarker,
+    paprNeedPreparePaintEvent, paprNeedSpellCheckBeforePaint, paprIsClippedCell, paprIgnoreSPANStyles,
+    paprIsCellLabel,
+};
+using TParProp = std::uint64_t;
+inline constexpr TParProp PaprBit(TParOneProp p) { return TParProp{1} << p; }
+
+// Paragraph states, kept in the property-set state above the bits of TQzTextStyle.
+enum TParOneParState : std::uint32_t {
+    qzstLevelBegin = 1u << 8, qzstLevelEnd = 1u << 9, qzstParIsBand = 1u << 10, qzstParError = 1u << 11,
+    qzstParWarning = 1u << 12, qzstHidden = 1u << 13, qzstHidden2 = 1u << 14, qzstUserState1 = 1u << 15,
+    qzstUserState2 = 1u << 16, qzstUserState3 = 1u << 17, qzstUserState4 = 1u << 18,
+    qzstAdjustBoxWidth = 1u << 19, qzstCellAutoWidth = 1u << 20, qzstIgnoreAlign = 1u << 21,
+    qzstHasArabicText = 1u << 22, qzstBordersIncludeIndentRight = 1u << 23, qzstRowMergeLast = 1u << 24,
+    qzstTemporaryMarkerForZorvane = 1u << 25, qzstLoadedFromHTML = 1u << 26, qzstStartingComment = 1u << 27,
+    qzstIsDivTreeParagraph = 1u << 28, qzstClipParOnPaint = 1u << 29,
+};
+
+// A measured character (layout pixels).
+struct TQzCharPos {
+    std::int16_t Height = 0, Width = 0, BASE = 0, xoff = 0;
+};
+
+// A formatted line: the run of characters it shows. Layout adds its own data.
+struct TLine {
+    int StartPos = 0;  // first character
+    int Len = 0;       // characters on the line
+};
+
+// Layout results kept in a paragraph, allocated when layout first asks for them.
+struct TQzParLayoutData {
+    std::vector<TQzCharPos> CharPos;  // empty until measured; else as long as the text arrays
+    std::vector<TLine> Lines;
+    std::vector<int> RTLCursorPos, RTLCursorPosW;
+    int FFormattedHeight = 0, FStartLineNr = 0, _RunID = 0, _Y = 0, _Y1 = 0;
+    int pagenr = 0, lastpagenr = 0, lasty = 0;
+    int _DefaultHeight = 0, _DefaultBase = 0, _DefaultWidth = 0;
+    int FPaddingL = 0, FPaddingT = 0, FPaddingR = 0, FPaddingB = 0;
+    int FMinWidth = 0, FMaxWidth = 0, FIsWidth = 0;
+};
+
+// How CharAttrModify changes a code.
+enum TQzCharAttrModifyMode : int {
+    qzSetValue, qzSetColorValue, qzDelete, qzAddValue, qzSubtractValue, qzOrValue, qzAndNotValue,
+};
+
+// Counters that caches compare against. The structure version advances on every link
+// change and every freed paragraph (last paragraph, table list); the text version on
+// every change of a text length (positions need both).
+std::uint64_t QzStructureVersion();
+void QzStructureChanged();
+std::uint64_t QzTextVersion();
+void QzTextLengthChanged();
+
+class TParagraph : public TQzTextStyle {
+public:
+    explicit TParagraph(TQzRTFDataBlock* block);
+    TParagraph(TQzRTFProps* props, TQzRTFDataBlock* block);
+    // Moves cursor references to the next paragraph in reading order (or relocateTo
+    // when freed through FreeTree) and frees objects and children. Does not unlink.
+    ~TParagraph() override;
+
+    // Frees par with all descendants without recursion; cursor references in the
+    // freed paragraphs move to relocateTo at position 0. par must be unlinked.
+    static void FreeTree(TParagraph* par, TParagraph* relocateTo = nullptr);
+    // Frees par, its following siblings and all their descendants.
+    static void FreeChain(TParagraph* first, TParagraph* relocateTo = nullptr);
+
+    // --- identity, type, flags
+    std::uint32_t FIDPTR() const { return FIdPtr; }
+    TQzParagraphType ParagraphType() const { return FParagraphType; }
+    void SetParagraphType(TQzParagraphType t) { FParagraphType = t; }
+    TParProp prop = 0;
+    bool HasProp(TParOneProp p) const { return (prop & PaprBit(p)) != 0; }
+    bool IncludeProp(TParOneProp p) { bool was = HasProp(p); prop |= PaprBit(p); return was; }
+    bool ExcludeProp(TParOneProp p) { bool was = HasProp(p); prop &= ~PaprBit(p); return was; }
+    void IncludeProps(TParProp s) { prop |= s; }
+    void ExcludeProps(TParProp s) { prop &= ~s; }
+    bool HasParState(std::uint32_t s) const { return (FState & s) != 0; }
+
+    TQzRTFDataBlock* RTFDataBlock() const { return FRTFDataBlock; }
+    TQzRTFDataCollection* Document() const;
+
+    std::uint32_t FLoadedCharAttr = 0;  // attribute word of an empty paragraph
+    int SectionID = 0;
+    int Number = 0, NumGroup = 0;
+    int FLevel = 0;
+    int FAClassNr = 0;
+    std::uint32_t InheritedFlags = 0;
+    int HotParID = 0;
+    TParagraph* FTemplatePar = nullptr;  // data-grid template row; not owned
+    int FSourceTemplateIndex = 0;
+
+    // --- text storage (CharItem and CharAttr are parallel, capacity entries each)
+    int CharCount() const { return FCharCount; }
+    int Capacity() const { return FCapacity; }
+    const char16_t* CharItem() const { return Items(); }
+    const std::uint32_t* CharAttrs() const { return Attrs(); }  // nullptr under NoAttrUse
+    char16_t CharAt(int i) const { return Items()[i]; }
+    std::uint32_t CharAttrWord(int i) const { return FHasAttr ? Attrs()[i] : 0; }
+    void SetCapacity(int max);
+    void Optimize();  // shrinks the arrays to CharCount + 1
+    void Trim() { Optimize(); }
+
+    // --- layout results (allocated on demand)
+    TQzParLayoutData* Layout() const { return FLayout.get(); }
+    TQzParLayoutData& LayoutData();
+    // Allocates CharPos at the length of the text arrays.
+    std::vector<TQzCharPos>& AllocCharPos();
+    void ClearLayout() { FLayout.reset(); }
+
+    // --- text objects
+    bool IsCharObject(int pos) const { return GetObjectIndex(pos) != 0; }
+    int GetObjectIndex(int pos) const;
+    TQzTextObj* GetObjectRef(int pos) const;
+    int ObjectRefCount() const { return FObjects ? static_cast<int>(FObjects->refs.size()) : 0; }
+    TQzTextObj* ObjectRef(int index1) const;  // 1-based
+    bool HasObjects() const;
+    void OptimizeObjectRefs();  // frees objects no character refers to
+
+    // --- text operations
+    int Insert(int index, std::u16string_view text, std::uint32_t charAttrIndex);
+    int Insert(int index, std::u16string_view text, const TQzCharAttr& a);
+    int Insert(int index, std::unique_ptr<TQzTextObj> obj, std::uint32_t charAttr, char16_t objChar = 1);
+    int Insert(int index, const TParagraph& source, int maxCount = -1);
+    int Append(std::u16string_view text, std::uint32_t charAttrIndex) { return Insert(FCharCount, text, charAttrIndex); }
+    int AppendObject(std::unique_ptr<TQzTextObj> obj, std::uint32_t charAttr) { return Insert(FCharCount, std::move(obj), charAttr); }
+    void AppendChar(char16_t c, std::uint32_t aindex);
+    bool DeleteChars(int index, int count);
+    bool DeleteChar(int index) { return DeleteChars(index, 1); }
+    bool DeleteMarkedChar(bool childrenToo);
+    void ClearText(bool childrenToo);
+    void SetText(std::u16string_view text);
+    void SetText(std::u16string_view text, std::uint32_t aindex);
+    void SetAllText(std::u16string_view text, std::int64_t aindex);
+    TParagraph* SplitAt(int posinpar);
+    // Replaces characters from index on (appending beyond the end) with one attribute word.
+    void Overwrite(int index, std::u16string_view text, std::uint32_t charAttrIndex);
+    // Replaces a range by text with the attribute word of the range's first character.
+    void Replace(int posinpar, int len, std::u16string_view newText);
+    // Swaps two characters with their words and objects; false for a position outside the text.
+    bool Exchange(int charPos1, int charPos2);
+    // Joins the next paragraph (or, for a cell or a paragraph with children, the first child).
+    bool DeleteParagraphEnd();
+
+    // --- attributes of characters
+    std::uint32_t GetCharAttrIndexAt(int posinpar, bool checkProtection = false, bool dontReadAttributeBeforeSpace = false) const;
+    std::uint32_t GetCharAttr(int posinpar) const;
+    void SetCharAttr(int posinpar, std::uint32_t value);
+    void SetCharAttrInText(std::uint32_t value);
+    void AddFlagAttr(int a, int b, std::uint32_t flag);
+    void DelFlagAttr(int a, int b, std::uint32_t flag);
+    void CharAttrModify(int code, int value, TQzCharAttrModifyMode mode, int startPos, int len);
+
+    // --- reading text
+    std::u16string GetText(bool objectSymbol = false, bool numberText = false, bool simpleHTML = false) const;
+    std::u16string GetSubText(int posinpar, int len, bool excludeObjCodes) const;
+    bool IsSpace(int pos) const;
+    bool IsEmpty() const { return FCharCount == 0; }
+    bool IsEmpty(bool ignoreWhiteSpace, std::uint32_t ignoredOpenObjectTypes, std::uint32_t ignoredClosingObjectTypes) const;
+
+    // --- tree
+    TParagraph* NextPar() const { return FNextPar; }
+    TParagraph* PrevPar() const { return FPrevPar; }
+    TParagraph* ParentPar() const { return FParentPar; }
+    TParagraph* ChildPar() const { return FChildPar; }
+    void SetNextPar(TParagraph* c);
+    void SetPrevPar(TParagraph* c);
+    void SetChildPar(TParagraph* c);
+    TParagraph* UnlinkParagraph();
+    // Unlinks and frees; answers the next sibling, else the previous one, else the parent.
+    TParagraph* DeleteParagraph();
+    // Unlinks and frees, moving the children into its place first.
+    TParagraph* DeleteParagraphKeepChildren();
+    bool SwapWithNextPar();
+    bool SwapWithPrevPar();
+    TParagraph* AppendNewPar(bool dontCopyStyle = false);
+    TParagraph* AppendParagraphAsNext(bool dontCopyStyle = false);
+    TParagraph* PrependNewPar(bool dontCopyStyle = false);
+    TParagraph* AppendChild(TParagraph* par = nullptr);
+    void AppendChildren(TParagraph* chain);
+    void PrependChildren(TParagraph* chain);
+    TParagraph* AppendNewTable(bool dontCopyStyle = false);
+    TParagraph* AppendNewRow(bool dontCopyStyle = false, TParagraph* lastRow = nullptr);
+    TParagraph* AppendNewCell(bool dontCopyStyle = false, int colspan = 1);
+    static TParagraph* CreateTable(TParagraph* afterPar);
+    // A copy in block (without tree links); text and objects copied, children too when asked.
+    TParagraph* CreateCopy(TQzRTFDataBlock* block, bool copyChildren, bool copyText = true) const;
+
+    // --- navigation
+    TParagraph* GetNext() const;  // reading order (pre-order over the block)
+    TParagraph* Next() const { return GetNext(); }
+    TParagraph* prev() const;
+    // The next paragraph in reading order that is not inside this one.
+    TParagraph* NextAfterSubtree() const;
+    TParagraph* globalnext() const;
+    TParagraph* FirstSibling() const;
+    TParagraph* LastSibling() const;
+    TParagraph* LastChild() const;
+    TParagraph* LastInnerChild() const;  // deepest last descendant, or this
+    int ChildrenCount() const;
+    int SiblingNr() const;  // 0-based
+    bool HasChildren() const { return FChildPar != nullptr; }
+    TParagraph* GetChildren(int index) const;
+    int depth() const;
+    bool HasParent(const TParagraph* aParentPar) const;
+    bool Contains(const TParagraph* par) const { return par == this || (par && par->HasParent(this)); }
+    TParagraph* FirstLevelPar() const;
+
+    // --- tables
+    bool IsTableCell() const { return HasProp(paprIsTable); }
+    bool IsCell() const;
+    TParagraph* Cell() const;
+    TParagraph* ParentRow() const;
+    TParagraph* ParentTable() const;
+    bool IsNestedTable() const;
+    int TableDepth() const;
+    int ColNr() const;
+    int rownr() const;
+    int ColCount() const;
+    int RowCount() const;
+    TParagraph* GetCell(int row, int col) const;
+
+    // Change notification of the text (layout objects attached to the paragraph,
+    // text-box handler of the document).
+    virtual void TextChanged();
+
+private:
+    friend class TQzRTFDataBlock;
+    friend class TQzRTFDataCollection;
+    friend class TQzRTFDataCursor;
+
+    struct TObjects {
+        std::vector<std::uint16_t> index;  // _CharObjectIndex: 1-based into refs, 0 = none
+        std::vector<std::unique_ptr<TQzTextObj>> refs;  // FTextObjectRefs; empty entries are null
+    };
+
+    TQzRTFDataCursor* Cursor() const;
+    std::uint32_t* Attrs() const { return FHasAttr ? reinterpret_cast<std::uint32_t*>(FText.get()) : nullptr; }
+    char16_t* Items() const {
+        return reinterpret_cast<char16_t*>(FText.get() + (FHasAttr ? static_cast<size_t>(FCapacity) * 4 : 0));
+    }
+    bool UsesAttr() const;
+    void Resize(int newCap);
+    void EnsureObjects();
+    int AddObjectRef(std::unique_ptr<TQzTextObj> obj);
+    void RawInsert(int index, int n, bool shiftMarkers = true);  // opens a gap of n characters
+    void Changed();                    // flags and notification after a text change
+    void SetBlockRecursive(TQzRTFDataBlock* block);
+    void LinkChainAfter(TParagraph* first);
+    void SplitMoveTail(TParagraph& n, int posinpar);
+    void JoinFrom(TParagraph& src);
+    bool IsProtectedWord(std::uint32_t w) const;
+
+    TQzParagraphType FParagraphType = qzIsSTDPar;
+    TParagraph* FNextPar = nullptr;
+    TParagraph* FPrevPar = nullptr;
+    TParagraph* FParentPar = nullptr;
+    TParagraph* FChildPar = nullptr;  // first child, owned with its siblings
+    TQzRTFDataBlock* FRTFDataBlock = nullptr;
+    std::uint32_t FIdPtr = 0;
+    int FCharCount = 0;
+    int FCapacity = 0;                         // entries of CharItem and CharAttr
+    bool FHasAttr = false;                     // FText holds attribute words (not under NoAttrUse)
+    // CharAttr (FCapacity words, when FHasAttr) followed by CharItem (FCapacity units).
+    std::unique_ptr<std::byte[]> FText;
+    std::unique_ptr<TObjects> FObjects;        // created with the first object
+    std::unique_ptr<TQzParLayoutData> FLayout;
+};
+
+}  // namespace lumvex
