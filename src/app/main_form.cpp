@@ -13,6 +13,9 @@
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QAbstractEventDispatcher>
+#include <QLabel>
+#include <QPrinter>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -42,17 +45,18 @@ TMainForm::TMainForm(TQzFileSearchForm* searchForm, const TMainFormOptions& opti
     : QMainWindow(parent),
       searchForm_(searchForm),
       prompts_(options.Prompts ? *options.Prompts : DefaultPromptPort()),
+      viewerPrompts_(options.ViewerPrompts ? *options.ViewerPrompts : DefaultViewerPrompts()),
       iniPath_(options.IniPath) {
     setObjectName("MainForm");
     setWindowTitle("Lumvex");
     searchForm_->setParent(this, searchForm_->windowFlags() | Qt::Dialog);
 
     treeModel_ = new TFileTreeModel(files_, this);
-    BuildMenus();
     BuildRightSide();
+    BuildMenus();
     BuildLeftPanel();
     auto* central = new QWidget(this);
-    auto* layout = new QHBoxLayout(central);
+    auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(2, 2, 2, 2);
     Splitter2 = new QSplitter(Qt::Horizontal, central);
     Splitter2->setObjectName("Splitter2");
@@ -61,54 +65,76 @@ TMainForm::TMainForm(TQzFileSearchForm* searchForm, const TMainFormOptions& opti
     Splitter2->setStretchFactor(0, 0);
     Splitter2->setStretchFactor(1, 1);
     Splitter2->setSizes({320, 900});
-    layout->addWidget(Splitter2);
+    layout->addWidget(Splitter2, 1);
+    layout->addWidget(sbIncSearch);  // the incremental-search bar sits above the status bar
     setCentralWidget(central);
-    statusBar()->setObjectName("StatusBar");
+    sbStatus = statusBar();
+    sbStatus->setObjectName("sbStatus");
+    for (int i = 0; i < 8; ++i) {
+        panels_[i] = new QLabel(sbStatus);
+        panels_[i]->setMinimumWidth(50);
+        sbStatus->addWidget(panels_[i]);
+    }
     resize(1100, 720);  // the design size, until a saved placement says otherwise
 
     // Creation steps: hidden found-line list, first empty document, settings, command line.
     FoundList->hide();
+    viewer_->OnStatusChange = [this] { RequestStatus(); };
+    viewer_->OnSchemesShown = [this](const QString& syntax, const QString& color) { CheckSchemeItems(syntax, color); };
     viewer_->NewDocument();
-    viewer_->OnFileLoaded = [this](const QString& path) { AddRecentFile(path); };
+    viewer_->ShowCurrentDocument(false);
+    viewer_->OnFileLoaded = [this](const QString& path) {
+        AddRecentFile(path);
+        if (!files_.FindFile(ToUtf8(path), "")) {
+            AddFile(path, false);
+            panLeft->show();
+        }
+    };
     LoadSettings();
     ProcessCommandLine(options.Args);
     panLeft->setVisible(!files_.FileList().empty());
     FillFileTree();
+    // Command states are recomputed when the event loop is about to wait, once per batch of changes.
+    idleConnection_ = connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+        if (statusDirty_ && !FDestroing) UpdateStatus();
+    });
+    focusConnection_ = connect(qApp, &QApplication::focusChanged, this, [this] { RequestStatus(); });
+    UpdateStatus();
 }
 
 TMainForm::~TMainForm() {
     FDestroing = true;
+    // The child widgets still move the focus while QWidget tears them down; this part is gone by then.
+    disconnect(idleConnection_);
+    disconnect(focusConnection_);
     SaveSettings();
     viewer_->OnFileLoaded = nullptr;
-    ClearFiles();
+    viewer_->OnStatusChange = nullptr;
+    viewer_->OnSchemesShown = nullptr;
+    viewer_->ClearDocuments();
+    FoundList->clear();
+    treeModel_->Clear();
 }
 
 bool TMainForm::OpenReadOnly() const { return actOpenReadOnly->isChecked(); }
 
 void TMainForm::BuildMenus() {
     QMenu* file = menuBar()->addMenu("&File");
-    actFileSearch = file->addAction("File Search", this, [this] { FileSearch(); });
+    QMenu* edit = menuBar()->addMenu("&Edit");
+    QMenu* settings = menuBar()->addMenu("&Settings");
+    actFileSearch = AddCommand(file, "File Search", QKeySequence(Qt::Key_F7), [this] { FileSearch(); });
     actFileSearch->setObjectName("actFileSearch");
-    actFileSearch->setShortcut(QKeySequence(Qt::Key_F7));
-    actFreshFileSearch = file->addAction("Fresh File Search", this, [this] { FreshFileSearch(); });
+    actFreshFileSearch = AddCommand(file, "Fresh File Search", QKeySequence(Qt::CTRL | Qt::Key_F7), [this] { FreshFileSearch(); });
     actFreshFileSearch->setObjectName("actFreshFileSearch");
-    actFreshFileSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F7));
-    menuReopen_ = file->addMenu("Reopen file");
-    menuReopen_->setObjectName("ReopenFile");
-    actCloseAll = file->addAction("Close All", this, [this] { ClearFiles(); });
-    actCloseAll->setObjectName("actCloseAll");
-    file->addSeparator();
-    QAction* exit = file->addAction("Exit", this, [this] { close(); });
-    exit->setShortcut(QKeySequence::Quit);
-
-    QMenu* options = menuBar()->addMenu("&Options");
-    actOpenReadOnly = options->addAction("Open Files as Readonly");
+    actOpenReadOnly = new QAction("Open Files as Readonly", this);
     actOpenReadOnly->setObjectName("actOpenReadOnly");
     actOpenReadOnly->setCheckable(true);
     actOpenReadOnly->setChecked(true);
+    actions_[actOpenReadOnly->text()] = actOpenReadOnly;
     connect(actOpenReadOnly, &QAction::toggled, this, [this](bool on) {
         if (viewer_) viewer_->SetOpenReadOnly(on);
     });
+    BuildViewerCommands(file, edit, settings);
 
     QToolBar* bar = addToolBar("Main");
     bar->setObjectName("ToolBar");
@@ -121,6 +147,12 @@ void TMainForm::BuildMenus() {
     SearchText->setMaximumWidth(260);
     SearchText->setPlaceholderText("Search text");
     bar->addWidget(SearchText);
+    auto* searchButton = new QToolButton(bar);
+    searchButton->setObjectName("btnSearchText");
+    searchButton->setDefaultAction(Action("Find text in toolbar"));
+    searchButton->setText("Search! [F3]");
+    bar->addWidget(searchButton);
+    connect(SearchText, &QLineEdit::returnPressed, this, [this] { ToolbarSearch(); });
 }
 
 void TMainForm::BuildLeftPanel() {
@@ -161,6 +193,13 @@ void TMainForm::BuildLeftPanel() {
     LMDShellList1->setEditTriggers(QAbstractItemView::EditKeyPressed);
     shellModel_->setReadOnly(false);  // renaming allowed
     LMDShellList1->setRootIndex(shellProxy_->mapFromSource(shellModel_->index(QString())));
+    // No default shell action on double-click: folders open in the list, files follow ShellListDoubleClick.
+    connect(LMDShellList1, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+        const QModelIndex source = shellProxy_->mapToSource(index);
+        const QString path = shellModel_->filePath(source);
+        if (shellModel_->isDir(source)) ShowFolderInShellList(path);
+        else ShellListDoubleClick(path);
+    });
     split->addWidget(FileTree);
     split->addWidget(LMDShellList1);
     split->setSizes({500, 250});
@@ -203,7 +242,7 @@ void TMainForm::BuildLeftPanel() {
 void TMainForm::BuildRightSide() {
     splitRight = new QSplitter(Qt::Horizontal, this);
     splitRight->setObjectName("splitRight");
-    viewer_ = new TPlainViewer(splitRight);
+    viewer_ = new TViewer(viewerPrompts_, splitRight);
     FoundList = new QListWidget(splitRight);
     FoundList->setObjectName("FoundList");
     FoundList->setUniformItemSizes(true);
@@ -211,9 +250,10 @@ void TMainForm::BuildRightSide() {
     splitRight->addWidget(FoundList);
     splitRight->setStretchFactor(0, 1);
     splitRight->setStretchFactor(1, 0);
-    connect(FoundList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        viewer_->GotoLine(item->data(Qt::UserRole).toLongLong());
-    });
+    FoundList->setToolTip("Click to show line, SPACE to select editor");
+    connect(FoundList, &QListWidget::itemClicked, this, [this](QListWidgetItem*) { ShowFoundLine(false); });
+    FoundList->installEventFilter(this);
+    viewer_->edFileName->installEventFilter(this);
 }
 
 void TMainForm::ProcessCommandLine(const QStringList& args) {
@@ -261,7 +301,9 @@ void TMainForm::FileSearch() {
 }
 
 void TMainForm::FreshFileSearch() {
-    const QString current = viewer_->CurrentFileName();
+    // "Close All" below must not drop unsaved text without asking.
+    if (!viewer_->AskDiscardAllChanges()) return;
+    const QString current = viewer_->edFileName->text();
     if (!current.isEmpty()) {
         TSearchFields f = searchForm_->Fields();
         f.Path = WriteList({FolderPart(ToUtf8(current))});
@@ -269,11 +311,12 @@ void TMainForm::FreshFileSearch() {
         f.Mask = "*" + (suffix.isEmpty() ? std::string() : "." + ToUtf8(suffix));
         searchForm_->SetFields(f);
     }
-    ClearFiles();
+    ClearFiles(false);
     FileSearch();
 }
 
-void TMainForm::ClearFiles() {
+void TMainForm::ClearFiles(bool ask) {
+    if (ask && !viewer_->AskDiscardAllChanges()) return;
     viewer_->ClearDocuments();
     FoundList->clear();
     FoundList->hide();
@@ -399,7 +442,7 @@ void TMainForm::ReopenFileClick(QAction* item) {
     const QString path = FromUtf8(items[static_cast<std::size_t>(tag)]);
     if (QFileInfo(path).isFile()) {
         // Loading adds the path to the top of the list, which rebuilds this menu.
-        QTimer::singleShot(0, this, [this, path] { viewer_->OpenFileInViewer(path, 0, false); });
+        QTimer::singleShot(0, this, [this, path] { viewer_->LoadFileIntoDocument(path, 0, false, -1, true); });
     } else {
         menuReopen_->removeAction(item);
         item->deleteLater();
@@ -474,7 +517,8 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    if (viewer_->CurrentModified() && !prompts_.Confirm(this, "Document was changed. Delete Changes?")) {
+    // Every tab is asked for, not only the current one: quitting frees them all.
+    if (!viewer_->AskDiscardAllChanges()) {
         event->ignore();
         return;
     }

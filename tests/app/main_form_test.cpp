@@ -43,6 +43,7 @@ protected:
         o.Args = args;
         o.IniPath = ini;
         o.Prompts = &prompts;
+        o.ViewerPrompts = &prompts;
         return std::make_unique<TMainForm>(dialog, o);
     }
     // Runs "File Search"; the dialog is closed once its own search (AutoStart) is done,
@@ -112,7 +113,7 @@ TEST_F(MainFormTest, SearchMergeTreeSelectionAndFoundLines) {
     w->FileTree->selectionModel()->select(one, QItemSelectionModel::ClearAndSelect);
     IFileViewer* v = w->Viewer();
     EXPECT_EQ(v->CurrentFileName(), tree.QRoot() + "proj/a/one.cpp");
-    auto* viewer = static_cast<TPlainViewer*>(v);
+    auto* viewer = static_cast<TViewer*>(v);
     int line = -1, col = -1;
     viewer->Edit1->getCursorPosition(&line, &col);
     EXPECT_EQ(line, 0);
@@ -227,7 +228,7 @@ TEST_F(MainFormTest, CloseQueryAsksOnlyForAModifiedCurrentDocument) {
     w->show();
     QApplication::processEvents();
     // The first, untitled document has its tab (was laid out with no height).
-    auto* viewer = static_cast<TPlainViewer*>(w->Viewer());
+    auto* viewer = static_cast<TViewer*>(w->Viewer());
     EXPECT_EQ(viewer->TabCaption(0), "File view");
     EXPECT_GT(viewer->Tabs->height(), 0);
     EXPECT_TRUE(w->close());
