@@ -140,7 +140,10 @@ int Search(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
         return kExitError;
     }
     printer.Flush();
-    std::fflush(out);
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+        std::fputs("lumvex-cli search: could not write the results\n", err);
+        return kExitError;
+    }
     return engine.FoundCount() > 0 ? kExitFound : kExitNothing;
 }
 

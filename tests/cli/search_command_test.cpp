@@ -107,6 +107,15 @@ TEST_F(SearchCommand, HelpAndVersion) {
     EXPECT_NE(RunCli({"search", "--help"}).out.find("-maxsize KB"), std::string::npos);
 }
 
+TEST_F(SearchCommand, FailedOutputIsAnError) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    std::FILE* err = std::tmpfile();
+    EXPECT_EQ(cli::Run({"search", "-text", "foo", tree.Root()}, full, err), kExitError);  // was 0: results lost silently
+    std::fclose(full);
+    EXPECT_NE(ReadAll(err).find("could not write"), std::string::npos);
+}
+
 TEST_F(SearchCommand, MissingFolderFindsNothing) {
     const Result r = RunCli({"search", "-text", "foo", R("no-such-folder")});
     EXPECT_EQ(r.status, kExitNothing);
