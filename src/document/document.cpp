@@ -40,6 +40,7 @@ TQzRTFDataBlock::TQzRTFDataBlock(TQzRTFDataCollection* doc)
     : FDataCollection(doc), FRTFProps(doc ? doc->RTFProps() : nullptr), FID(++gLastBlockId) {
     if (doc && doc->FInTransaction) FTransactionID = doc->FTransactionID;
     FFixCharAttrInterface = std::make_unique<TQzStoredCharAttrInterface>(FRTFProps);
+    FText = std::make_unique<TQzRTFDataContents>(this);
 }
 
 TQzRTFDataBlock::~TQzRTFDataBlock() {
@@ -210,6 +211,24 @@ TParagraph* TQzRTFDataBlock::AppendPar(TParagraph* par, TParagraph* afterPar) {
     return par;
 }
 
+TParagraph* TQzRTFDataBlock::AppendParCopy(TParagraph*& sourcePar, std::uint32_t skipObjects, TParagraph* afterPar) {
+    TParagraph* src = sourcePar;
+    if (!src) return nullptr;
+    sourcePar = src->NextPar();
+    TParagraph* copy = src->CopyTree(this, true, true, qzParCopyName | qzParCopyStyles, skipObjects);
+    if (src->ParagraphType() != qzIsTableRow) return AppendPar(copy, afterPar);
+    if (!afterPar) afterPar = FFirstPar ? LastPar() : nullptr;
+    if (!afterPar || afterPar->ParagraphType() != qzIsTable) {
+        auto* table = new TParagraph(FRTFProps, this);
+        table->SetParagraphType(qzIsTable);
+        if (TParagraph* srcTable = src->ParentPar(); srcTable && srcTable->ParagraphType() == qzIsTable)
+            table->Assign(*srcTable);
+        afterPar = AppendPar(table, afterPar);
+    }
+    afterPar->AppendChild(copy);
+    return copy;
+}
+
 void TQzRTFDataBlock::AppendParList(TParagraph* chain, TParagraph* afterPar) {
     if (!chain) return;
     // The chain is not linked yet, so reading order from its head covers exactly it.
@@ -346,27 +365,75 @@ TParagraph* TQzRTFDataBlock::SetPosition(int pos, int& posinpar) {
     return p;
 }
 
+void TQzRTFDataBlock::FullParagraphNr(const TParagraph* par, TNrCache& c) const {
+    c.par = par;
+    c.top = par->FirstLevelPar();
+    c.first = c.top->SiblingNr() + 1;
+    c.second = nullptr;
+    c.secondNr = c.child = 0;
+    if (par == c.top) return;
+    const TParagraph* second = par;
+    while (second->ParentPar() != c.top) second = second->ParentPar();
+    c.second = second;
+    c.secondNr = second->SiblingNr() + 1;
+    for (const TParagraph* p = par; p != second; p = p->prev()) ++c.child;
+}
+
 void TQzRTFDataBlock::GetParagraphNr(const TParagraph* par, int& firstLevelNr, int& secondLevelNr, int& childNr) const {
     firstLevelNr = secondLevelNr = childNr = 0;
     if (!par) return;
-    const TParagraph* top = par->FirstLevelPar();
-    firstLevelNr = top->SiblingNr() + 1;
-    if (par == top) return;
-    const TParagraph* second = par;
-    while (second->ParentPar() != top) second = second->ParentPar();
-    secondLevelNr = second->SiblingNr() + 1;
-    for (const TParagraph* p = par; p != second; p = p->prev()) ++childNr;
+    TNrCache& c = FNrCache;
+    const bool valid = c.par && c.version == QzStructureVersion();
+    if (!valid || par != c.par) {
+        // Walking forward in reading order continues from the last answer.
+        if (valid && par == c.par->GetNext()) {
+            if (!par->ParentPar()) {
+                if (par->PrevPar() == c.top) c = {par, par, nullptr, c.first + 1, 0, 0, c.version};
+                else FullParagraphNr(par, c);
+            } else if (par->ParentPar() == c.top) {
+                if (!par->PrevPar()) c = {par, c.top, par, c.first, 1, 0, c.version};
+                else if (par->PrevPar() == c.second) c = {par, c.top, par, c.first, c.secondNr + 1, 0, c.version};
+                else FullParagraphNr(par, c);
+            } else {
+                c.par = par;  // deeper: same ancestors, one more step back to the second level
+                ++c.child;
+            }
+        } else {
+            FullParagraphNr(par, c);
+        }
+        c.version = QzStructureVersion();
+    }
+    firstLevelNr = c.first;
+    secondLevelNr = c.secondNr;
+    childNr = c.child;
 }
 
 TParagraph* TQzRTFDataBlock::ParagraphFind(int firstLevelNr, int secondLevelNr, int childNr) const {
+    if (firstLevelNr < 1) return nullptr;
+    // The paragraph after the last answer is the common next request.
+    const TNrCache& c = FNrCache;
+    if (c.par && c.version == QzStructureVersion()) {
+        if (c.first == firstLevelNr && c.secondNr == secondLevelNr && c.child == childNr)
+            return const_cast<TParagraph*>(c.par);
+        if (TParagraph* n = c.par->GetNext()) {
+            int f = 0, s = 0, k = 0;
+            GetParagraphNr(n, f, s, k);
+            if (f == firstLevelNr && s == secondLevelNr && k == childNr) return n;
+        }
+    }
     TParagraph* p = FFirstPar;
     for (int i = 1; p && i < firstLevelNr; ++i) p = p->NextPar();
-    if (!p || firstLevelNr < 1 || secondLevelNr <= 0) return firstLevelNr >= 1 ? p : nullptr;
+    if (!p || secondLevelNr <= 0) return p;
     p = p->GetChildren(secondLevelNr - 1);
     TParagraph* const second = p;
-    for (int i = 0; p && i < childNr; ++i) {
-        p = p->GetNext();
-        if (p && !p->HasParent(second)) return nullptr;
+    for (int i = 0; p && i < childNr; ++i) {  // pre-order inside second's subtree
+        if (p->ChildPar()) { p = p->ChildPar(); continue; }
+        while (p != second && !p->NextPar()) p = p->ParentPar();
+        p = p == second ? nullptr : p->NextPar();
+    }
+    if (p) {
+        int f = 0, s = 0, k = 0;
+        GetParagraphNr(p, f, s, k);  // remembered for the next request
     }
     return p;
 }

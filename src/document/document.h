@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/char_attr_interface.h"
+#include "document/contents.h"
 #include "document/cursor.h"
 #include "document/doc_variables.h"
 #include "document/paragraph.h"
@@ -126,6 +127,11 @@ public:
     TParagraph* AppendNewPar(bool dontCopyStyle = false, TQzParagraphType parType = qzIsSTDPar);
     TParagraph* AppendPar(TParagraph* par, TParagraph* afterPar = nullptr);
     void AppendParList(TParagraph* chain, TParagraph* afterPar = nullptr);
+    // Appends a copy of sourcePar with its children (objects of the types in skipObjects, bit
+    // (1 << type), left out; selection marks cleared) and advances sourcePar to its next sibling.
+    // A row goes into afterPar when that is a table, else into a new table with the codes of
+    // the source's table. Answers the copy (the row for a row); nullptr for a nil source.
+    TParagraph* AppendParCopy(TParagraph*& sourcePar, std::uint32_t skipObjects = 0, TParagraph* afterPar = nullptr);
     TParagraph* InsertChildPar(TParagraph* parentPar, TQzParagraphType parType);
     TParagraph* AppendText(TQzRTFDataBlock& source);
     TParagraph* InsertText(int cpposition, std::u16string_view text, std::string_view styleString = {});
@@ -142,6 +148,10 @@ public:
     std::u16string AsWidestring(std::u16string_view parBreakText) const;
     bool Validate(const TParagraph* par) const;
     TQzStoredCharAttrInterface& FixCharAttrInterface() { return *FFixCharAttrInterface; }
+    // The contents object (property RtfText).
+    TQzRTFDataContents& RtfText() { return *FText; }
+    // Copies the text of other contents into this block (nullptr clears it); false when nothing loaded.
+    bool SetRtfText(const TQzRTFDataContents* other) { return other ? FText->Assign(*other) : FText->AssignNull(); }
 
 private:
     friend class TQzRTFDataCollection;
@@ -163,6 +173,18 @@ private:
     TParagraph* FLastGetPositionPar = nullptr;
     int FLastGetPositionPos = 0;
     std::unique_ptr<TQzStoredCharAttrInterface> FFixCharAttrInterface;
+    std::unique_ptr<TQzRTFDataContents> FText;
+    // Last paragraph-number answer; the next paragraph in reading order is answered from it.
+    // Valid while the structure version is unchanged.
+    struct TNrCache {
+        const TParagraph* par = nullptr;
+        const TParagraph* top = nullptr;     // its top-level ancestor (or itself)
+        const TParagraph* second = nullptr;  // its second-level ancestor, nullptr on the top level
+        int first = 0, secondNr = 0, child = 0;
+        std::uint64_t version = ~0ull;
+    };
+    mutable TNrCache FNrCache;
+    void FullParagraphNr(const TParagraph* par, TNrCache& c) const;
 };
 
 class TQzRTFDataCollection : public IQzAttachedDocument {
@@ -298,6 +320,7 @@ public:
 private:
     friend class TQzRTFDataBlock;
     friend class TParagraph;
+    friend class TQzRTFDataContents;
     std::unique_ptr<TQzRTFDataBlock> TakeBlock(TQzRTFDataBlock* block);
     void FreeBlock(TQzRTFDataBlock* block);
     void InitSpecialTextAttr();

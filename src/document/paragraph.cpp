@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "base/errors.h"
 #include "document/cursor.h"
 #include "document/document.h"
+#include "document/par_extras.h"
 #include "document/rtf_props.h"
 
 namespace lumvex {
@@ -216,6 +218,8 @@ void TParagraph::Changed() {
 }
 
 void TParagraph::TextChanged() {
+    if (FExtras)
+        for (TCustomParagraphObj* o = FExtras->FCustomParagraphObjects; o; o = o->FNext) o->ParagraphChanged();
     TQzRTFDataCollection* d = Document();
     if (!d || !d->AfterChangeTextBoxPar) return;
     for (TParagraph* p = FParentPar; p; p = p->FParentPar)
@@ -397,6 +401,8 @@ void TParagraph::ClearText(bool childrenToo) {
     prop |= PaprBit(paprMustReformat);
     if (childrenToo) {
         FTemplatePar = nullptr;
+        SetSourceTemplate(nullptr);
+        TParagraph* list = FExtras ? std::exchange(FExtras->FTemplateList, nullptr) : nullptr;
         if (IsTableCell() && FChildPar) {
             int v = 0;
             if (AGet(QzAT_SpaceBetween, v) && FChildPar->AGet(QzAT_SpaceBetween, v)) ASet(QzAT_SpaceBetween, v);
@@ -406,6 +412,7 @@ void TParagraph::ClearText(bool childrenToo) {
             FChildPar = nullptr;
             FreeChain(c, this);
         }
+        FreeTree(list);  // after the rows made from it
     }
     QzTextLengthChanged();
     TextChanged();
@@ -891,6 +898,10 @@ void TParagraph::SetChildPar(TParagraph* c) {
 }
 
 TParagraph* TParagraph::UnlinkParagraph() {
+    // A row made from a template leaves its table: it must not keep pointing into the
+    // table's template list, which goes with the table.
+    if (FParagraphType == qzIsTableRow && FTemplatePar) ClearTemplateLinks();
+    else if (IsTableCell() && SourceTemplate() && FParentPar && FParentPar->FTemplatePar) SetSourceTemplate(nullptr);
     if (FPrevPar) FPrevPar->FNextPar = FNextPar;
     else if (FParentPar) FParentPar->FChildPar = FNextPar;
     else if (FRTFDataBlock && FRTFDataBlock->FFirstPar == this) FRTFDataBlock->FFirstPar = FNextPar;
@@ -910,6 +921,9 @@ TParagraph* TParagraph::DeleteParagraph() {
 
 TParagraph* TParagraph::DeleteParagraphKeepChildren() {
     if (TParagraph* kids = FChildPar) {
+        // Rows made from this table's templates outlive it: they let go of the templates.
+        for (TParagraph* k = kids; k; k = k->FNextPar)
+            if (k->FParagraphType == qzIsTableRow && k->FTemplatePar) k->ClearTemplateLinks();
         FChildPar = nullptr;
         for (TParagraph* k = kids; k; k = k->FNextPar) k->FParentPar = nullptr;
         LinkChainAfter(kids);

@@ -17,6 +17,9 @@ namespace lumvex {
 class TQzRTFDataBlock;
 class TQzRTFDataCollection;
 class TQzRTFDataCursor;
+class TParagraph;
+struct TParExtras;
+
 
 // Paragraph types; the native element name of each is in QzParagraphTypeNames.
 enum TQzParagraphType : std::uint8_t {
@@ -70,6 +73,67 @@ enum TParOneProp : int {
 };
 using TParProp = std::uint64_t;
 inline constexpr TParProp PaprBit(TParOneProp p) { return TParProp{1} << p; }
+inline constexpr TParProp QzMergeProps = (TParProp{1} << paprColMerge) | (TParProp{1} << paprColMergeFirst) |
+                                         (TParProp{1} << paprRowMerge) | (TParProp{1} << paprRowMergeFirst);
+
+// Copy modes of Duplicate and CreateCopyList (one bit each).
+enum TQzCopyParMode : std::uint32_t {
+    qzParCopyName = 1,                   // the copy takes the paragraph's name
+    qzParCopyStyles = 2,                 // the copy keeps the named style (else it has none)
+    qzNoParagraphObjects = 4,            // attached paragraph objects are not copied
+    qzAssignCopyToSourceTemplateRef = 8, // not supported: a copy never points back to its source
+    qzDontCopyCellSubParagaraphs = 16,   // cells are copied without their child paragraphs
+};
+using TQzCopyParModes = std::uint32_t;
+
+// How SplitCell treats the cell (one bit each).
+enum TQzSplitCellMode : std::uint32_t {
+    qzOnlySplitMergedCells = 1,      // a cell that is not merged stays as it is
+    qzSplitDontBreakUpInGroups = 2,  // a merged cell only gives up its last continuation cell
+    qzSplitCreateBefore = 4,         // the new cell comes before the cell (with the text before posinpar)
+};
+using TQzSplitCellModes = std::uint32_t;
+
+// Corner of a paragraph object.
+enum TQzParObjPosition : int { wrmTopLeft, wrmTopRight, wrmBottomLeft, wrmBottomRight };
+
+// An object the application attaches to a paragraph; owned by the paragraph (a linked list).
+class TCustomParagraphObj {
+public:
+    explicit TCustomParagraphObj(int objType = 0) : FParagraphObjTyp(objType) {}
+    virtual ~TCustomParagraphObj() = default;
+    TCustomParagraphObj(const TCustomParagraphObj&) = delete;
+    TCustomParagraphObj& operator=(const TCustomParagraphObj&) = delete;
+    // A copy for another paragraph (not attached yet).
+    virtual std::unique_ptr<TCustomParagraphObj> Clone() const {
+        auto c = std::make_unique<TCustomParagraphObj>(FParagraphObjTyp);
+        c->FPosition = FPosition;
+        return c;
+    }
+    // Called after every text change of the paragraph.
+    virtual void ParagraphChanged() { ++FChangeCount; }
+
+    TCustomParagraphObj* FNext = nullptr;  // next object of the same paragraph; owned by the paragraph
+    TParagraph* FParentPar = nullptr;      // the paragraph; not owned
+    TQzParObjPosition FPosition = wrmTopLeft;
+    int FParagraphObjTyp = 0;
+    int FChangeCount = 0;                  // text changes seen
+};
+
+// Collects the cell definitions of a row while a reader builds it (CreateRow .. EndRow).
+struct TQzTableCellDef {
+    int Width = 0;          // COLWIDTH in twips; 0 leaves the cell's own value
+    TParProp MergeFlags = 0;  // paprColMerge.. paprRowMergeFirst bits to set
+};
+class TQzTableRowStyle : public TQzTextStyle {
+public:
+    explicit TQzTableRowStyle(TQzRTFProps* props) : TQzTextStyle(props) {}
+    TQzTableCellDef& AddCell(int width, TParProp mergeFlags = 0) {
+        Cells.push_back({width, mergeFlags});
+        return Cells.back();
+    }
+    std::vector<TQzTableCellDef> Cells;
+};
 
 // Paragraph states, kept in the property-set state above the bits of TQzTextStyle.
 enum TParOneParState : std::uint32_t {
@@ -287,6 +351,78 @@ public:
     int RowCount() const;
     TParagraph* GetCell(int row, int col) const;
 
+    // Cell spans: 1 for a cell that is not merged; 0 outside a table.
+    int ColSpan() const;
+    int RowSpan() const;
+    TParagraph* get_Rows(int index) const;  // row of the table, nullptr outside
+    TParagraph* get_Cols(int index) const;  // cell of the row, nullptr outside
+    TParagraph* ColFirst() const;
+    TParagraph* ColLast() const;
+    TParagraph* ColNext() const;  // next cell of the row
+    TParagraph* ColPrior() const;
+    TParagraph* RowFirst() const;
+    TParagraph* RowLast() const;
+    TParagraph* RowNext() const;  // next row of the table
+    TParagraph* RowPrior() const;
+    TParagraph* RowUp() const;    // cell of the same column in the previous row
+    TParagraph* RowDown() const;  // ... in the next row
+    TParagraph* nextcell() const; // next cell of the table in reading order (across rows)
+    TParagraph* prevcell() const;
+    // Merges the cell with the cell after its span: that cell's text and children move into
+    // this cell (as child paragraphs). With keepMergedColumn it stays as an empty continuation
+    // cell (paprColMerge), else it is removed and its width added. False when there is none.
+    bool MergeCell(bool keepMergedColumn);
+    // Undoes the merge of the cell (continuation cells become plain cells, widths shared out),
+    // or, for a cell that is not merged, splits it into two cells at posinpar.
+    bool SplitCell(int posinpar, TQzSplitCellModes mode);
+    // Moves the rows from beforeRow on into a new table after this one; answers it (nullptr
+    // when beforeRow is not a row of this table after its first). Vertical merges crossing
+    // the cut restart in the new table.
+    TParagraph* SplitTable(TParagraph* beforeRow);
+    // Repairs merge flags: continuation cells without a first cell lose the flag, first cells
+    // without continuation lose theirs. Answers whether something was repaired.
+    bool ValidateTable();
+    // Row protocol of readers: CreateRow adds an empty row (after afterRow, at the end with
+    // appendAtEnd or without afterRow, else first) and opens its row style; EndRow applies
+    // the collected definitions (cells added as needed, widths and merge flags set).
+    TParagraph* CreateRow(TParagraph* afterRow, bool appendAtEnd);
+    TQzTableRowStyle* RowStyle() const;  // the open row style of a row, nullptr when none
+    bool EndRow(TParagraph* row);
+    // Data-grid templates: the rows move into an owned template list (qzIsTableTemplateList)
+    // and back. AddRowFromTemplate appends a copy of template row index whose row and cells
+    // share the template's properties.
+    bool MoveChildrenToTemplate();
+    bool MoveTemplateToChildren();
+    TParagraph* TemplateList() const;
+    TParagraph* AddRowFromTemplate(int index);
+
+    // --- copies
+    // A copy linked after (or before) this paragraph.
+    TParagraph* Duplicate(bool copyText, bool copyChildren, bool linkBefore, TQzCopyParModes modes = 0);
+    // Copies of this paragraph and its following siblings up to untilSibling (excluded), with
+    // their children, as an unlinked chain in the same block.
+    TParagraph* CreateCopyList(bool copyText, const TParagraph* untilSibling, TQzCopyParModes modes = 0) const;
+    // One copy (and its subtree when copyChildren) for block; unlinked.
+    TParagraph* CopyTree(TQzRTFDataBlock* block, bool copyText, bool copyChildren, TQzCopyParModes modes,
+                         std::uint32_t skipObjects = 0) const;
+
+    // --- search and compare (case-insensitive variants fold simple case)
+    int PosOf(std::u16string_view text, int startPos = 0, bool ignoreCase = false) const;  // -1 when absent
+    bool HasText(std::u16string_view text, bool ignoreCase = false) const { return PosOf(text, 0, ignoreCase) >= 0; }
+    bool StartWith(std::u16string_view text, bool ignoreCase = false) const;
+    int Compare(std::u16string_view text, bool ignoreCase = false) const;  // <0, 0, >0 like a string compare
+    int ComparePar(const TParagraph& other, bool compareAttributes) const;
+    bool IsNumber() const;
+    std::int64_t AsNumber(std::int64_t defaultValue = 0) const;
+
+    // --- paragraph objects and custom parameters
+    TCustomParagraphObj* CustomParagraphObjects() const;
+    TCustomParagraphObj* AddParagraphObject(std::unique_ptr<TCustomParagraphObj> obj);
+    bool RemoveParagraphObject(TCustomParagraphObj* obj);  // frees it
+    std::u16string GetCustomParameter(std::u16string_view name) const;  // name compared without case
+    void SetCustomParameter(std::u16string_view name, std::u16string_view value);  // empty value removes
+    int CustomParameterCount() const;
+
     // Change notification of the text (layout objects attached to the paragraph,
     // text-box handler of the document).
     virtual void TextChanged();
@@ -332,6 +468,9 @@ private:
     std::unique_ptr<std::byte[]> FText;
     std::unique_ptr<TObjects> FObjects;        // created with the first object
     std::unique_ptr<TQzParLayoutData> FLayout;
+    std::unique_ptr<TParExtras> FExtras;       // row style, template list, paragraph objects, parameters
+    TParExtras& Extras();
+    void ClearTemplateLinks();
 };
 
 }  // namespace lumvex

@@ -105,6 +105,7 @@ TQzRTFProps::TQzRTFProps(DeviceEnvironment* environment)
     FAllStrings.emplace_back();
     FAllStringsIndex.emplace(std::u16string(), 0);
     FParStyles = std::make_unique<TQzRTFStyleCollection>(this);
+    FNumStyles = std::make_unique<TQzRTFNumberStyleCollection>(this);
     FAttrHelper = std::make_unique<TQzStoredCharAttrInterface>(this);
     ResetPalette();
     Init();
@@ -113,6 +114,7 @@ TQzRTFProps::TQzRTFProps(DeviceEnvironment* environment)
 TQzRTFProps::~TQzRTFProps() {
     FAttrHelper.reset();
     FParStyles.reset();
+    FNumStyles.reset();
     // Sets and interfaces that outlive the props lose their back-pointer.
     while (FLinks) {
         TQzPropsLink* link = FLinks;
@@ -138,6 +140,7 @@ void TQzRTFProps::Init(std::u16string_view defFont, bool alwaysFormatWithScreenR
     FQzFAlwaysFormatWithScreenRes = alwaysFormatWithScreenRes;
     UpdateResolution();
     FFontCache.Clear();
+    FNumStylesPending = true;
 
     if (FAttributes.CacheCount() <= 1) return;
     std::vector<int> fontMap(oldFonts.size(), -1);
@@ -192,18 +195,23 @@ void TQzRTFProps::Assign(const TQzRTFProps& source) {
     FAllStringsIndex = source.FAllStringsIndex;
     FAttributes.Clear();
     FFontCache.Clear();
-    // Styles: create all first so that base style names resolve, then copy the codes.
-    FParStyles->Clear();
-    for (int i = 0; i < source.FParStyles->Count(); ++i) {
-        const TQzTextStyle* s = source.FParStyles->Item(i);
-        FParStyles->Add(s->GetName(), s->ElementId());
-    }
-    for (int i = 0; i < source.FParStyles->Count(); ++i) {
-        FParStyles->Item(i)->Assign(*source.FParStyles->Item(i));
-        FParStyles->Item(i)->FStyle = source.FParStyles->Item(i)->FStyle;
-    }
+    FNumStylesPending = source.FNumStylesPending;
+    if (!FNumStylesPending) FNumStyles->Assign(*source.FNumStyles);
+    FParStyles->Assign(*source.FParStyles);
     FStateID = ++gLastStateId;
 }
+
+TQzRTFNumberStyleCollection& TQzRTFProps::NumberStyles() {
+    if (FNumStylesPending) {
+        FNumStylesPending = false;
+        FNumStyles->InitOutlineStyles(false);
+    }
+    return *FNumStyles;
+}
+
+std::string TQzRTFProps::StylesheetQzCSS() const { return FParStyles->GetQzCSS(); }
+
+void TQzRTFProps::SetStylesheetQzCSS(std::string_view text) { FParStyles->SetQzCSS(text, false, QzAllUsers); }
 
 // ---------------------------------------------------------------- fonts
 

@@ -15,11 +15,11 @@
 #include "document/char_attr_interface.h"
 #include "document/colors.h"
 #include "document/qz_types.h"
+#include "document/styles.h"
 
 namespace lumvex {
 
 class TQzTextStyle;
-class TQzRTFStyleCollection;
 
 // One font table entry.
 struct TQzRTFFont {
@@ -172,6 +172,19 @@ public:
 
     // --- styles
     TQzRTFStyleCollection& ParStyles() { return *FParStyles; }
+    const TQzRTFStyleCollection& ParStyles() const { return *FParStyles; }
+    // The default numbering set is made on first use after Init, so that its fonts
+    // enter the font table only for documents that use numbering.
+    TQzRTFNumberStyleCollection& NumberStyles();
+    const TQzRTFNumberStyleCollection& NumberStyles() const { return const_cast<TQzRTFProps*>(this)->NumberStyles(); }
+    // Every property set bound to these props (paragraphs, styles, scratch sets).
+    template <class Fn> void ForEachLinkedStyle(Fn&& fn) {
+        for (TQzPropsLink* l = FLinks; l; l = l->FLinkNext)
+            if (auto* s = dynamic_cast<TQzTextStyle*>(l)) fn(*s);
+    }
+    // The style-sheet text of the paragraph styles; setting it replaces all styles.
+    std::string StylesheetQzCSS() const;
+    void SetStylesheetQzCSS(std::string_view text);
     int NewOutlineGroup() { return ++FNumStyleGroup; }
 
     // --- state and resolution
@@ -247,6 +260,8 @@ private:
     std::vector<IQzAttachedDocument*> FAttachedRTFDataCollections;
     TQzPropsLink* FLinks = nullptr;  // head of the list of sets and interfaces bound here
     std::unique_ptr<TQzRTFStyleCollection> FParStyles;
+    std::unique_ptr<TQzRTFNumberStyleCollection> FNumStyles;
+    bool FNumStylesPending = true;  // InitOutlineStyles is due before the next use
     std::unique_ptr<TQzStoredCharAttrInterface> FAttrHelper;
 };
 

@@ -10,6 +10,7 @@
 #include "base/unicode.h"
 #include "document/char_attr_interface.h"
 #include "document/rtf_props.h"
+#include "document/styles.h"
 
 namespace lumvex {
 namespace {
@@ -942,35 +943,6 @@ void TQzTextStyle::SetRTFProps(TQzRTFProps* props) {
     FParTabs.clear();
     FStyle = 0;
     BindProps(props);
-}
-
-// ---------------------------------------------------------------- style collection
-
-TQzTextStyle* TQzRTFStyleCollection::Add(std::u16string_view name, int id) {
-    if (id == 0) id = FNextId;
-    if (Find(id)) throw Error("Duplicate style id " + std::to_string(id));
-    FNextId = std::max(FNextId, id + 1);
-    auto s = std::make_unique<TQzTextStyle>(FRTFProps);
-    s->FName = std::u16string(name);
-    s->FElementId = id;
-    FItems.push_back(std::move(s));
-    return FItems.back().get();
-}
-
-TQzTextStyle* TQzRTFStyleCollection::Find(int id) const {
-    if (id == 0) return nullptr;
-    for (const auto& s : FItems) {
-        if (s->FElementId == id) return s.get();
-    }
-    return nullptr;
-}
-
-TQzTextStyle* TQzRTFStyleCollection::FindByName(std::u16string_view name) const {
-    const std::u16string key = ToLowerFull(name);
-    for (const auto& s : FItems) {
-        if (ToLowerFull(s->FName) == key) return s.get();
-    }
-    return nullptr;
 }
 
 }  // namespace lumvex

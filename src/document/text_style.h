@@ -198,7 +198,7 @@ public:
 
     // --- name and flags
     const std::u16string& GetName() const { return FName; }
-    void SetName(std::u16string_view name);
+    virtual void SetName(std::u16string_view name);
     std::uint32_t StyleProps() const { return FStyleProps; }
     void SetStyleProps(std::uint32_t p) { FStyleProps = p; }
     std::uint32_t State() const { return FState; }
@@ -230,6 +230,7 @@ public:
 
 protected:
     friend class TQzRTFStyleCollection;
+    friend class TQzRTFStyleElement;
     friend class TQzRTFProps;
     // The set that holds the values of code (template redirection); throws
     // "Textstructure problem" for a set that is its own template and
@@ -257,29 +258,6 @@ protected:
     TQzTextStyle* FSourceTemplate = nullptr;  // shares this set's properties; not owned
     int FElementId = 0;
     std::unique_ptr<THooks> FHooks;  // created when an event is set
-};
-
-// Named styles of a props object, addressed by id (1, 2, ...) and by name. The full
-// style and numbering collections build on this.
-class TQzRTFStyleCollection {
-public:
-    explicit TQzRTFStyleCollection(TQzRTFProps* props) : FRTFProps(props) {}
-    // A new style; id 0 takes the next free id. Throws Error for a duplicate id.
-    TQzTextStyle* Add(std::u16string_view name, int id = 0);
-    TQzTextStyle* Find(int id) const;
-    TQzTextStyle* FindByName(std::u16string_view name) const;  // any case
-    int Count() const { return static_cast<int>(FItems.size()); }
-    TQzTextStyle* Item(int index) const { return FItems[static_cast<size_t>(index)].get(); }
-    void Clear() { FItems.clear(); FDefaultStyle = 0; }
-    // Id of the default paragraph style (0 = none).
-    int DefaultStyle() const { return Find(FDefaultStyle) ? FDefaultStyle : 0; }
-    void SetDefaultStyle(int id) { FDefaultStyle = id; }
-
-private:
-    TQzRTFProps* FRTFProps;
-    int FDefaultStyle = 0;
-    std::vector<std::unique_ptr<TQzTextStyle>> FItems;
-    int FNextId = 1;
 };
 
 }  // namespace lumvex

@@ -425,5 +425,45 @@ TEST_F(DocumentTest, SpecialTextAttributesDefaultsAndColourLink) {
     doc.SetRTFEngine(&r, false);
 }
 
+// Numbers counted from scratch, for comparison with the walking answers.
+void ReferenceNr(const TParagraph* p, int& a, int& b, int& c) {
+    const TParagraph* top = p->FirstLevelPar();
+    a = top->SiblingNr() + 1;
+    b = c = 0;
+    if (p == top) return;
+    const TParagraph* second = p;
+    while (second->ParentPar() != top) second = second->ParentPar();
+    b = second->SiblingNr() + 1;
+    for (const TParagraph* q = p; q != second; q = q->prev()) ++c;
+}
+
+TEST_F(DocumentTest, ParagraphNumbersWalkForwardAndSeeStructureChanges) {
+    std::mt19937 rng(7);
+    std::vector<TParagraph*> all{AddPar(body, u"r")};
+    for (int i = 0; i < 400; ++i) {
+        TParagraph* at = all[rng() % all.size()];
+        all.push_back(rng() % 2 ? at->AppendChild(nullptr) : at->AppendParagraphAsNext(true));
+    }
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        for (TParagraph* p = body->FirstPar(); p; p = p->GetNext()) {
+            int a, b, c, ra, rb, rc;
+            body->GetParagraphNr(p, a, b, c);
+            ReferenceNr(p, ra, rb, rc);
+            ASSERT_EQ(std::vector<int>({a, b, c}), std::vector<int>({ra, rb, rc}));
+        }
+        for (TParagraph* p = body->FirstPar(); p; p = p->GetNext()) {  // finding in order
+            int ra, rb, rc;
+            ReferenceNr(p, ra, rb, rc);
+            ASSERT_EQ(body->ParagraphFind(ra, rb, rc), p);
+        }
+        EXPECT_EQ(body->ParagraphFind(1, 1, 100000), nullptr);
+        EXPECT_EQ(body->ParagraphFind(0, 0, 0), nullptr);
+        // Change the structure between the walks: answers must not come from the old tree.
+        all[rng() % all.size()]->PrependNewPar(true);
+        all[rng() % all.size()]->AppendChild(nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace lumvex

@@ -107,15 +107,15 @@ TEST_F(TextStyleTest, NameLockAndNilProps) {
 
 TEST_F(TextStyleTest, InheritanceThroughTenBaseStyles) {
     TQzTextStyle* root = Chain(11);  // root of a chain of eleven styles
-    TQzTextStyle* deepest = props.ParStyles().Find(1);
+    TQzTextStyle* deepest = props.ParStyles().Find(101);
     deepest->ASet(QzAT_IndentLeft, 333);
-    props.ParStyles().Find(2)->ASet(QzAT_IndentRight, 44);
+    props.ParStyles().Find(102)->ASet(QzAT_IndentRight, 44);
     set.SetStyle(root, false, false);
     EXPECT_EQ(set.AGetDefInherited(QzAT_IndentRight, -1), 44) << "ten sets up";
     EXPECT_EQ(set.AGetDefInherited(QzAT_IndentLeft, -1), -1) << "eleven sets up is beyond the chain";
     EXPECT_EQ(root->AGetDefInherited(QzAT_IndentLeft, -1), 333);
     EXPECT_EQ(set.AGetDefOrStyle(QzAT_IndentRight, 0), 44);
-    props.ParStyles().Find(3)->ASet(QzAT_BorderFlags, 1);
+    props.ParStyles().Find(103)->ASet(QzAT_BorderFlags, 1);
     EXPECT_EQ(set.AGetDefOrStyle(QzAT_BorderFlags, 0), 1 | QzBRD_FromStyle);
     EXPECT_EQ(set.AGetFlagInherited(QzAT_BorderFlags, 1), tsTRUE);
     root->ASet(QzAT_ParFlags, 4);
