@@ -303,6 +303,43 @@ bool TParagraph::ValidateTable() {
     return repaired;
 }
 
+// ---------------------------------------------------------------- columns and rows
+
+namespace {
+template <class F>
+void ForColumn(const TParagraph& p, F f) {
+    TParagraph* t = p.ParentTable();
+    const int col = p.ColNr();
+    if (!t || col < 0) return;
+    for (TParagraph* r = t->ChildPar(); r; r = r->NextPar())
+        if (TParagraph* c = r->GetChildren(col)) f(*c);
+}
+}  // namespace
+
+void TParagraph::ASetColumn(int code, int value) {
+    ForColumn(*this, [&](TParagraph& c) { c.ASet(code, value); c.prop |= PaprBit(paprMustReformat); });
+}
+
+void TParagraph::ADelColumn(int code) {
+    ForColumn(*this, [&](TParagraph& c) { c.ADel(code); c.prop |= PaprBit(paprMustReformat); });
+}
+
+void TParagraph::ASetRow(int code, int value) {
+    TParagraph* r = ParentRow();
+    if (!r) return;
+    for (TParagraph* c = r->FChildPar; c; c = c->FNextPar) {
+        c->ASet(code, value);
+        c->prop |= PaprBit(paprMustReformat);
+    }
+}
+
+int TParagraph::AGetAllColWidth() const {
+    TParagraph* r = ParentRow();
+    std::int64_t w = 0;
+    for (TParagraph* c = r ? r->FChildPar : nullptr; c; c = c->FNextPar) w += CellWidth(*c);
+    return static_cast<int>(std::clamp<std::int64_t>(w, INT32_MIN, INT32_MAX));
+}
+
 // ---------------------------------------------------------------- row protocol
 
 TParagraph* TParagraph::CreateRow(TParagraph* afterRow, bool appendAtEnd) {

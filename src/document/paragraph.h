@@ -372,7 +372,7 @@ public:
     // this cell (as child paragraphs). With keepMergedColumn it stays as an empty continuation
     // cell (paprColMerge), else it is removed and its width added. False when there is none.
     bool MergeCell(bool keepMergedColumn);
-    // Undoes the merge of the cell (continuation cells become plain cells, widths shared out),
+    // Undoes the merge of the cell (continuation cells become plain cells with their own widths),
     // or, for a cell that is not merged, splits it into two cells at posinpar.
     bool SplitCell(int posinpar, TQzSplitCellModes mode);
     // Moves the rows from beforeRow on into a new table after this one; answers it (nullptr
@@ -382,6 +382,14 @@ public:
     // Repairs merge flags: continuation cells without a first cell lose the flag, first cells
     // without continuation lose theirs. Answers whether something was repaired.
     bool ValidateTable();
+    // Set or delete a code in every cell of this cell's column (all rows) or of its row.
+    void ASetColumn(int code, int value);
+    void ADelColumn(int code);
+    void ASetRow(int code, int value);
+    // Sum of the COLWIDTH of the row's cells (clamped to int).
+    int AGetAllColWidth() const;
+    void CellSelectionAdd() { if (TParagraph* c = Cell()) c->IncludeProp(paprCellIsSelected); }
+    void CellSelectionRemove() { if (TParagraph* c = Cell()) c->ExcludeProp(paprCellIsSelected); }
     // Row protocol of readers: CreateRow adds an empty row (after afterRow, at the end with
     // appendAtEnd or without afterRow, else first) and opens its row style; EndRow applies
     // the collected definitions (cells added as needed, widths and merge flags set).

@@ -206,6 +206,28 @@ TEST_F(TableOpsTest, SplitTableRestartsVerticalMerges) {
     EXPECT_FALSE(t3->GetCell(0, 0)->HasProp(paprRowMerge));
 }
 
+TEST_F(TableOpsTest, ColumnRowCodesAndWidths) {
+    TParagraph* t = Grid(3, 3);
+    t->AppendNewRow(true)->AppendNewCell(true);  // a short row has no cell in column 2
+    TParagraph* inner = t->GetCell(1, 2)->AppendNewPar(true);
+    inner->ASetColumn(QzAT_IndentLeft, 5);
+    t->GetCell(0, 0)->ASetRow(QzAT_SpaceBefore, 7);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(t->GetCell(r, c)->AGetDef(QzAT_IndentLeft, 0), c == 2 ? 5 : 0) << r << c;
+            EXPECT_EQ(t->GetCell(r, c)->AGetDef(QzAT_SpaceBefore, 0), r == 0 ? 7 : 0) << r << c;
+        }
+    EXPECT_EQ(inner->AGetDef(QzAT_IndentLeft, 0), 0);  // cells only
+    t->GetCell(0, 2)->ADelColumn(QzAT_IndentLeft);
+    EXPECT_EQ(t->GetCell(2, 2)->AGetDef(QzAT_IndentLeft, 0), 0);
+    EXPECT_EQ(t->GetCell(1, 1)->AGetAllColWidth(), 3000);
+    EXPECT_EQ(body->FirstPar()->AGetAllColWidth(), 0);
+    inner->CellSelectionAdd();
+    EXPECT_TRUE(t->GetCell(1, 2)->HasProp(paprCellIsSelected));
+    inner->CellSelectionRemove();
+    EXPECT_FALSE(t->GetCell(1, 2)->HasProp(paprCellIsSelected));
+}
+
 TEST_F(TableOpsTest, ValidateTableRepairsOrphanFlags) {
     TParagraph* t = Grid(2, 3);
     t->GetCell(0, 1)->IncludeProp(paprColMerge);       // no first cell before it
