@@ -1,6 +1,8 @@
 // IniFile: parsing, lookups and the atomic save of INI documents.
 #include "base/ini_file.h"
 
+#include "base/atomic_file.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -88,26 +90,7 @@ std::string IniFile::ToText() const {
     return out;
 }
 
-bool IniFile::SaveToFile(const std::string& path) const {
-    const std::string text = ToText();
-    std::string tmpl = path + ".XXXXXX";
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0) return false;
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false; else done += static_cast<std::size_t>(n);
-    }
-    // The file is meant to be readable like any other settings file, not 0600.
-    ok = ok && fchmod(fd, 0644) == 0;
-    ok = ok && fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && std::rename(tmpl.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) std::remove(tmpl.c_str());
-    return ok;
-}
+bool IniFile::SaveToFile(const std::string& path) const { return WriteFileAtomically(path, ToText()); }
 
 const IniFile::Section* IniFile::FindSection(std::string_view name) const {
     for (const Section& s : sections_)

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 
+#include "base/atomic_file.h"
 #include "base/errors.h"
 #include "document/document.h"
 
@@ -118,23 +119,7 @@ bool TQzRTFBlobContents::LoadFromFile(const std::string& fileName) {
 }
 
 bool TQzRTFBlobContents::SaveToFile(const std::string& fileName) const {
-    // Written beside the target and renamed, so a failed save leaves the old file intact.
-    const std::string tmp = fileName + ".tmp~";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(FData.data(), static_cast<std::streamsize>(FData.size()));
-        out.close();
-        if (!out) {
-            std::remove(tmp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(tmp.c_str(), fileName.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(fileName, FData);
 }
 
 std::string TQzRTFBlobContents::GetDescription() const {

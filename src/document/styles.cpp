@@ -8,6 +8,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "base/atomic_file.h"
 #include "base/errors.h"
 #include "base/limits.h"
 #include "base/unicode.h"
@@ -607,20 +608,7 @@ void TQzRTFStyleCollection::SetQzCSS(const std::vector<std::string>& lines, bool
 }
 
 bool TQzRTFStyleCollection::SaveToFile(const std::string& fileName) const {
-    const std::string tmp = fileName + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        const std::string text = GetQzCSS();
-        if (!f || !f.write(text.data(), static_cast<std::streamsize>(text.size())) || !f.flush()) {
-            std::remove(tmp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(tmp.c_str(), fileName.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(fileName, GetQzCSS());
 }
 
 bool TQzRTFStyleCollection::LoadFromFile(const std::string& fileName, bool merge, std::uint32_t usedByMask) {
