@@ -17,7 +17,7 @@
 #include "document/paragraph.h"
 #include "document/rtf_props.h"
 #include "document/sections.h"
-#include "document/special_attr.h"
+#include "document/char_overlay.h"
 
 namespace lumvex {
 
