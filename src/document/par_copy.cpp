@@ -1,6 +1,7 @@
 // TParagraph copies, text search and compare, paragraph objects and custom parameters.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "base/unicode.h"
@@ -49,9 +50,15 @@ TParagraph* TParagraph::CopyTree(TQzRTFDataBlock* block, bool copyText, bool cop
         c->prop |= PaprBit(paprMustInit) | PaprBit(paprMustReformat);
         return c;
     };
+    TParagraph* root = CopySubtree(copyOne, copyChildren, (modes & qzDontCopyCellSubParagaraphs) != 0);
+    QzStructureChanged();
+    return root;
+}
+
+TParagraph* TParagraph::CopySubtree(const std::function<TParagraph*(const TParagraph&)>& copyOne, bool copyChildren,
+                                    bool skipCellKids) const {
     TParagraph* root = copyOne(*this);
     if (!copyChildren) return root;
-    const bool skipCellKids = (modes & qzDontCopyCellSubParagaraphs) != 0;
     // Pre-order walk with an explicit path of (source, copy, last copied child).
     struct Level { const TParagraph* src; TParagraph* dst; TParagraph* lastChild; };
     std::vector<Level> path{{this, root, nullptr}};
@@ -71,7 +78,6 @@ TParagraph* TParagraph::CopyTree(TQzRTFDataBlock* block, bool copyText, bool cop
             if (p->FNextPar) n = p->FNextPar;
         s = n;
     }
-    QzStructureChanged();
     return root;
 }
 

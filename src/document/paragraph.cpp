@@ -1065,21 +1065,7 @@ TParagraph* TParagraph::CreateCopy(TQzRTFDataBlock* block, bool copyChildren, bo
         if (copyText) c->Insert(0, s);
         return c;
     };
-    TParagraph* root = copyOne(*this);
-    if (!copyChildren) return root;
-    struct Level { const TParagraph* src; TParagraph* dst; TParagraph* lastChild; };
-    std::vector<Level> path{{this, root, nullptr}};
-    for (const TParagraph* s = FChildPar; s; s = NextInSubtree(s, this)) {
-        while (path.back().src != s->FParentPar) path.pop_back();
-        TParagraph* c = copyOne(*s);
-        Level& parent = path.back();
-        c->FParentPar = parent.dst;
-        if (parent.lastChild) { parent.lastChild->FNextPar = c; c->FPrevPar = parent.lastChild; }
-        else parent.dst->FChildPar = c;
-        parent.lastChild = c;
-        path.push_back({s, c, nullptr});
-    }
-    return root;
+    return CopySubtree(copyOne, copyChildren, false);
 }
 
 // ---------------------------------------------------------------- navigation

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -436,6 +437,11 @@ public:
     virtual void TextChanged();
 
 private:
+    // Copies this paragraph with copyOne and, when asked, its whole subtree (pre-order,
+    // no recursion); children of table cells are left out when skipCellKids is set.
+    TParagraph* CopySubtree(const std::function<TParagraph*(const TParagraph&)>& copyOne, bool copyChildren,
+                            bool skipCellKids) const;
+
     friend class TQzRTFDataBlock;
     friend class TQzRTFDataCollection;
     friend class TQzRTFDataCursor;
