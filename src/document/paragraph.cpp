@@ -826,13 +826,18 @@ void TParagraph::SetBlockRecursive(TQzRTFDataBlock* block) {
     for (TParagraph* p = this; p; p = NextInSubtree(p, this)) p->FRTFDataBlock = block;
 }
 
-void TParagraph::LinkChainAfter(TParagraph* first) {
+TParagraph* TParagraph::AdoptChain(TParagraph* first) {
     TParagraph* last = first;
     for (TParagraph* p = first; p; p = p->FNextPar) {
         p->FParentPar = FParentPar;
         if (p->FRTFDataBlock != FRTFDataBlock) p->SetBlockRecursive(FRTFDataBlock);
         last = p;
     }
+    return last;
+}
+
+void TParagraph::LinkChainAfter(TParagraph* first) {
+    TParagraph* last = AdoptChain(first);
     last->FNextPar = FNextPar;
     if (FNextPar) FNextPar->FPrevPar = last;
     FNextPar = first;
@@ -858,12 +863,7 @@ void TParagraph::SetPrevPar(TParagraph* c) {
     if (!c || c->FRTFProps != FRTFProps) throw Error("wrong operation for prevpar");
     if (c == this || (c->FChildPar && HasParent(c))) throw Error("Circular reference!");
     if (IsLinked(c)) c->UnlinkParagraph();
-    TParagraph* last = c;
-    for (TParagraph* p = c; p; p = p->FNextPar) {
-        p->FParentPar = FParentPar;
-        if (p->FRTFDataBlock != FRTFDataBlock) p->SetBlockRecursive(FRTFDataBlock);
-        last = p;
-    }
+    TParagraph* last = AdoptChain(c);
     c->FPrevPar = FPrevPar;
     if (FPrevPar) FPrevPar->FNextPar = c;
     else if (FParentPar) FParentPar->FChildPar = c;

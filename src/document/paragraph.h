@@ -441,6 +441,9 @@ private:
     // no recursion); children of table cells are left out when skipCellKids is set.
     TParagraph* CopySubtree(const std::function<TParagraph*(const TParagraph&)>& copyOne, bool copyChildren,
                             bool skipCellKids) const;
+    // Gives the sibling chain starting at first this paragraph's parent and block;
+    // returns the chain's last paragraph.
+    TParagraph* AdoptChain(TParagraph* first);
 
     friend class TQzRTFDataBlock;
     friend class TQzRTFDataCollection;
