@@ -5,9 +5,11 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include "base/atomic_file.h"
 #include "base/errors.h"
+#include "base/property_stream.h"
 #include "document/document.h"
 
 namespace lumvex {
@@ -77,7 +79,63 @@ bool TQzRTFDataContents::AssignNull() {
     return true;
 }
 
+namespace {
+constexpr std::string_view kDataProp = "Data";
+
+template <class Contents>
+std::string SavePropertiesOf(const Contents& c) {
+    TQzPropertyWriter w;
+    c.WriteProperties(w);
+    return w.Finish();
+}
+
+// The whole stream is read before anything is applied: a corrupt stream changes nothing.
+std::vector<TQzProperty> ReadAll(std::string_view bytes) {
+    TQzPropertyReader r(bytes);
+    std::vector<TQzProperty> props;
+    for (TQzProperty p; r.Next(p);) props.push_back(std::move(p));
+    return props;
+}
+}  // namespace
+
+void TQzRTFDataContents::WriteProperties(TQzPropertyWriter& w) const {
+    const std::string bytes = AsString();
+    if (!bytes.empty()) w.WriteBinary(kDataProp, bytes);
+}
+
+bool TQzRTFDataContents::ReadProperty(const TQzProperty& p) {
+    if (p.Name != kDataProp) return false;
+    const std::string& bytes = p.AsBinary();
+    if (!bytes.empty()) LoadFromStream(bytes, FFormat);
+    return true;
+}
+
+std::string TQzRTFDataContents::SaveProperties() const { return SavePropertiesOf(*this); }
+void TQzRTFDataContents::LoadProperties(std::string_view bytes) {
+    for (const TQzProperty& p : ReadAll(bytes)) ReadProperty(p);
+}
+
 // ---------------------------------------------------------------- blob
+
+void TQzRTFBlobContents::WriteProperties(TQzPropertyWriter& w) const {
+    if (!FData.empty()) w.WriteBinary(kDataProp, FData);
+}
+
+bool TQzRTFBlobContents::ReadProperty(const TQzProperty& p) {
+    if (p.Name != kDataProp) return false;
+    FData = p.AsBinary();
+    return true;
+}
+
+std::string TQzRTFBlobContents::SaveProperties() const { return SavePropertiesOf(*this); }
+
+void TQzRTFBlobContents::LoadProperties(std::string_view bytes) {
+    const std::vector<TQzProperty> props = ReadAll(bytes);
+    for (const TQzProperty& p : props)
+        if (p.Name == kDataProp) (void)p.AsBinary();  // a wrong type raises before anything changes
+    FData.clear();  // a stream without "Data" stands for an empty blob
+    for (const TQzProperty& p : props) ReadProperty(p);
+}
 
 void TQzRTFBlobContents::Apply() {
     if (FOnApply) {

@@ -7,6 +7,9 @@
 
 namespace lumvex {
 
+class TQzPropertyReader;
+class TQzPropertyWriter;
+struct TQzProperty;
 class TQzRTFDataBlock;
 class TQzRTFDataCollection;
 
@@ -37,6 +40,15 @@ public:
     bool Assign(const TQzRTFDataContents& other);
     bool Assign(const class TQzRTFBlobContents& blob);
     bool AssignNull();
+
+    // Persistence as a component property: one binary property "Data" (the block written in
+    // FFormat), left out when the block writes nothing. ReadProperty loads "Data" in FFormat and
+    // answers whether it took the property; a "Data" of another type raises PropertyStreamError.
+    void WriteProperties(TQzPropertyWriter& w) const;
+    bool ReadProperty(const TQzProperty& p);
+    // A whole property stream; properties other than "Data" are skipped.
+    std::string SaveProperties() const;
+    void LoadProperties(std::string_view bytes);
 
     TQzRTFDataBlock* Source() const { return FSource; }
     std::string FFormat = "ZORVANE";
@@ -72,6 +84,13 @@ public:
         FData = contents.AsString();
         FFormat = contents.FFormat;
     }
+
+    // Persistence as a component property: "Data" holds the bytes, written only when there are
+    // any; reading a stream without "Data" leaves the blob empty.
+    void WriteProperties(TQzPropertyWriter& w) const;
+    bool ReadProperty(const TQzProperty& p);
+    std::string SaveProperties() const;
+    void LoadProperties(std::string_view bytes);
 
     std::string FData;                    // the bytes
     std::string FFormat = "ZORVANE";

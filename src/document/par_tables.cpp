@@ -9,6 +9,7 @@
 #include "document/cursor.h"
 #include "document/document.h"
 #include "document/par_extras.h"
+#include "document/par_tables_internal.h"
 #include "document/paragraph.h"
 
 namespace lumvex {
@@ -267,15 +268,17 @@ TParagraph* TParagraph::SplitTable(TParagraph* beforeRow) {
 
 bool TParagraph::ValidateTable() {
     TParagraph* t = ParentTable();
-    if (!t) return false;
+    return t && tables::ValidateRows(t);
+}
+
+bool tables::ValidateRows(TParagraph* t) {
     bool repaired = false;
-    for (TParagraph* r = t->FChildPar; r; r = r->FNextPar) {
+    for (TParagraph* r = t ? t->ChildPar() : nullptr; r; r = r->NextPar()) {
         bool inColSpan = false;
-        for (TParagraph* c = r->FChildPar; c; c = c->FNextPar) {
+        for (TParagraph* c = r->ChildPar(); c; c = c->NextPar()) {
             if (c->HasProp(paprColMergeFirst)) {
                 inColSpan = true;
-                const bool hasCont = c->FNextPar && c->FNextPar->HasProp(paprColMerge) &&
-                                     !c->FNextPar->HasProp(paprColMergeFirst);
+                const bool hasCont = IsColCont(c->NextPar());
                 if (!hasCont) { c->ExcludeProp(paprColMergeFirst); repaired = true; }
                 c->ExcludeProp(paprColMerge);
             } else if (c->HasProp(paprColMerge) && !inColSpan) {

@@ -9,6 +9,7 @@
 #include "base/errors.h"
 #include "document/cursor.h"
 #include "document/document.h"
+#include "document/numbering.h"
 #include "document/par_extras.h"
 #include "document/rtf_props.h"
 
@@ -176,23 +177,50 @@ bool TParagraph::HasObjects() const {
     return false;
 }
 
-int TParagraph::AddObjectRef(std::unique_ptr<TQzTextObj> obj) {
+int TParagraph::IndexOfObjectRef(const TQzTextObj* obj) const {
+    if (!FObjects || !obj) return 0;
+    const auto& refs = FObjects->refs;
+    for (size_t i = 0; i < refs.size(); ++i)
+        if (refs[i].get() == obj) return static_cast<int>(i + 1);
+    return 0;
+}
+
+namespace {
+constexpr size_t kMaxObjectRefs = 0xFFFF;  // the object index is 16 bits wide; 0 means none
+constexpr const char* kTooManyObjects = "More than 65535 text objects in one paragraph";
+}  // namespace
+
+int TParagraph::AdoptObjectRef(TQzTextObj* obj) {
     EnsureObjects();
     auto& refs = FObjects->refs;
-    obj->FParentParObj = this;
-    for (size_t i = 0; i < refs.size(); ++i) {
-        if (!refs[i]) {
-            refs[i] = std::move(obj);
-            return static_cast<int>(i + 1);
-        }
-    }
-    if (refs.size() >= 0xFFFF) {
+    auto freeSlot = [&] { return std::find(refs.begin(), refs.end(), nullptr); };
+    auto slot = freeSlot();
+    if (slot == refs.end() && refs.size() >= kMaxObjectRefs) {
         OptimizeObjectRefs();
-        if (refs.size() >= 0xFFFF) throw Error("Too many text objects in one paragraph");
-        return AddObjectRef(std::move(obj));
+        slot = freeSlot();
+        if (slot == refs.end() && refs.size() >= kMaxObjectRefs) throw Error(kTooManyObjects);
     }
-    refs.push_back(std::move(obj));
+    obj->FParentParObj = this;
+    if (slot != refs.end()) {
+        slot->reset(obj);
+        return static_cast<int>(slot - refs.begin()) + 1;
+    }
+    refs.emplace_back(obj);
     return static_cast<int>(refs.size());
+}
+
+int TParagraph::AddObjectRef(std::unique_ptr<TQzTextObj> obj) {
+    const int ref = AdoptObjectRef(obj.get());
+    obj.release();  // the table owns it now
+    return ref;
+}
+
+void TParagraph::CheckObjectRoom(int more) {
+    if (more <= 0) return;
+    size_t live = 0;
+    if (FObjects)
+        for (const auto& o : FObjects->refs) live += o ? 1 : 0;
+    if (live + static_cast<size_t>(more) > kMaxObjectRefs) throw Error(kTooManyObjects);
 }
 
 void TParagraph::OptimizeObjectRefs() {
@@ -230,7 +258,9 @@ void TParagraph::TextChanged() {
 }
 
 void TParagraph::RawInsert(int index, int n, bool shiftMarkers) {
-    SetCapacity(FCharCount + n);
+    // A new paragraph gets its exact size; one that grows grows geometrically, so many small
+    // inserts stay linear (readers trim the slack with Optimize).
+    if (FCapacity < FCharCount + n + 1) SetCapacity(FCharCount + n + FCharCount / 2);
     const size_t tail = static_cast<size_t>(FCharCount - index);
     const size_t at = static_cast<size_t>(index), to = static_cast<size_t>(index + n);
     std::memmove(Items() + to, Items() + at, tail * sizeof(char16_t));
@@ -276,11 +306,25 @@ int TParagraph::Insert(int index, std::u16string_view text, const TQzCharAttr& a
 int TParagraph::Insert(int index, std::unique_ptr<TQzTextObj> obj, std::uint32_t charAttr, char16_t objChar) {
     index = std::clamp(index, 0, FCharCount);
     const char16_t c = objChar < 8 && objChar > 0 ? objChar : 1;
-    Insert(index, std::u16string_view(&c, 1), charAttr);
-    if (obj) {
-        const int ref = AddObjectRef(std::move(obj));
-        FObjects->index[static_cast<size_t>(index)] = static_cast<std::uint16_t>(ref);
+    if (!obj) {
+        Insert(index, std::u16string_view(&c, 1), charAttr);
+        return index + 1;
     }
+    // Attach first: a failure leaves neither a character without object nor a leak.
+    if (obj->FParentParObj && obj->FParentParObj->IndexOfObjectRef(obj.get())) {
+        obj.release();  // its paragraph owns it; the caller's pointer was not the owner
+        throw Error("Object is already owned");
+    }
+    const int ref = obj->Attach(this);
+    if (ref == 0) throw Error("Object is already owned");
+    obj.release();  // the table owns it now
+    try {
+        Insert(index, std::u16string_view(&c, 1), charAttr);
+    } catch (...) {
+        FObjects->refs[static_cast<size_t>(ref - 1)].reset();
+        throw;
+    }
+    FObjects->index[static_cast<size_t>(index)] = static_cast<std::uint16_t>(ref);
     return index + 1;
 }
 
@@ -288,6 +332,9 @@ int TParagraph::Insert(int index, const TParagraph& source, int maxCount) {
     index = std::clamp(index, 0, FCharCount);
     const int n = maxCount < 0 ? source.FCharCount : std::min(maxCount, source.FCharCount);
     if (n <= 0) return index;
+    int objects = 0;
+    for (int i = 0; i < n; ++i) objects += source.GetObjectRef(i) ? 1 : 0;
+    CheckObjectRoom(objects);
     RawInsert(index, n);
     std::memcpy(Items() + index, source.Items(), static_cast<size_t>(n) * sizeof(char16_t));
     if (Attrs()) {
@@ -295,7 +342,9 @@ int TParagraph::Insert(int index, const TParagraph& source, int maxCount) {
     }
     for (int i = 0; i < n; ++i) {
         if (const TQzTextObj* o = source.GetObjectRef(i)) {
-            const int ref = AddObjectRef(o->Clone());
+            // Copy, attach, then assign: the own style of the copy needs its paragraph.
+            const int ref = AddObjectRef(o->CreateCopy());
+            FObjects->refs[static_cast<size_t>(ref - 1)]->Assign(*o);
             FObjects->index[static_cast<size_t>(index + i)] = static_cast<std::uint16_t>(ref);
         }
     }
@@ -304,7 +353,8 @@ int TParagraph::Insert(int index, const TParagraph& source, int maxCount) {
 }
 
 void TParagraph::AppendChar(char16_t c, std::uint32_t aindex) {
-    if (FCapacity < FCharCount + 6) Resize(FCharCount + 6);
+    // Geometric growth: appending a long text one character at a time stays linear.
+    if (FCapacity < FCharCount + 2) Resize(FCharCount + std::max(6, FCharCount / 2));
     Insert(FCharCount, std::u16string_view(&c, 1), aindex);
 }
 
@@ -600,6 +650,9 @@ void TParagraph::JoinFrom(TParagraph& src) {
     const int old = FCharCount;
     const int n = src.FCharCount;
     if (n > 0) {
+        int objects = 0;
+        for (int i = 0; i < n; ++i) objects += src.GetObjectRef(i) ? 1 : 0;
+        CheckObjectRoom(objects);
         RawInsert(old, n, false);
         std::memcpy(Items() + old, src.Items(), static_cast<size_t>(n) * sizeof(char16_t));
         if (Attrs())
@@ -745,10 +798,13 @@ void TParagraph::CharAttrModify(int code, int value, TQzCharAttrModifyMode mode,
 
 // ---------------------------------------------------------------- reading
 
-std::u16string TParagraph::GetText(bool objectSymbol, bool /*numberText*/, bool simpleHTML) const {
-    // The list number text comes with the numbering layer.
+std::u16string TParagraph::GetText(bool objectSymbol, bool numberText, bool simpleHTML) const {
     std::u16string out;
-    out.reserve(static_cast<size_t>(FCharCount));
+    if (numberText) {
+        out = QzGetNumberText(*this, false, QzNumberingOptionsOf(Document()));
+        if (!out.empty()) out.push_back(u' ');
+    }
+    out.reserve(out.size() + static_cast<size_t>(FCharCount));
     struct Tag { WrtStyle bit; const char16_t* open; const char16_t* close; };
     static const Tag kTags[] = {{QzSTY(afsBold), u"<b>", u"</b>"},          {QzSTY(afsItalic), u"<i>", u"</i>"},
                                 {QzSTY(afsUnderline), u"<u>", u"</u>"},     {QzSTY(afsStrikeOut), u"<s>", u"</s>"},
@@ -772,7 +828,7 @@ std::u16string TParagraph::GetText(bool objectSymbol, bool /*numberText*/, bool 
             if (simpleHTML && o->ObjType() == qzobjHyperlink) {
                 switchTo(0);
                 if (o->IsClosing()) out += u"</a>";
-                else if (o->IsOpening()) out += u"<a href=\"" + o->LinkSource() + u"\">";
+                else if (o->IsOpening()) out += u"<a href=\"" + o->Source() + u"\">";
             } else if (objectSymbol) {
                 out += u"<img/>";
             }

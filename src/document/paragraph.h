@@ -95,6 +95,26 @@ enum TQzSplitCellMode : std::uint32_t {
 };
 using TQzSplitCellModes = std::uint32_t;
 
+// How SplitRow moves cells into another row (one bit each). Without qzAppendToNextRow or
+// qzPrependToNextRow the cells go into a new row right below.
+enum TQzSplitRowMode : std::uint32_t {
+    qzDontCopyIndentCells = 1,  // the new row gets no empty cells in front of the moved ones
+    qzAddIndentCell = 2,        // one empty cell, as wide as the cells left behind, stands in front
+    qzOnlyMoveOneCell = 4,      // only the cell (with its horizontal span) moves; later cells stay
+    qzAppendToNextRow = 8,      // the cells go to the end of the next row
+    qzPrependToNextRow = 16,    // the cells go to the start of the next row
+    qzDontModifyTemplate = 32,  // a template row of a data grid is not split
+    qzDontFreeRows = 64,        // a row the move empties stays (without cells)
+};
+using TQzSplitRowModes = std::uint32_t;
+
+// Options of QuickFind (one bit each).
+enum TQzQuickFindOption : std::uint32_t {
+    qzqfIgnoreCase = 1,  // simple case folding of each UTF-16 unit
+    qzqfWholeWord = 2,   // the hit is neither preceded nor followed by a letter, digit or "_"
+};
+using TQzQuickFindOptions = std::uint32_t;
+
 // Corner of a paragraph object.
 enum TQzParObjPosition : int { wrmTopLeft, wrmTopRight, wrmBottomLeft, wrmBottomRight };
 
@@ -246,6 +266,7 @@ public:
     TQzTextObj* GetObjectRef(int pos) const;
     int ObjectRefCount() const { return FObjects ? static_cast<int>(FObjects->refs.size()) : 0; }
     TQzTextObj* ObjectRef(int index1) const;  // 1-based
+    int IndexOfObjectRef(const TQzTextObj* obj) const;  // 1-based entry of obj, 0 when absent
     bool HasObjects() const;
     void OptimizeObjectRefs();  // frees objects no character refers to
 
@@ -405,6 +426,89 @@ public:
     TParagraph* TemplateList() const;
     TParagraph* AddRowFromTemplate(int index);
 
+    // --- more navigation
+    // The table holding the cell that holds this paragraph's table; nullptr when not nested.
+    TParagraph* ParentParentTable() const;
+    // The cell of this paragraph's row whose name matches (without case); nullptr when none.
+    TParagraph* get_ColsByName(std::u16string_view name) const;
+    // Caret moves between rows: the cell at column bestColNr (negative: this cell's column) of
+    // the next (previous) row, or that row's last cell when it is shorter. A continuation cell
+    // of a horizontal span answers its first cell. Down passes the rows this cell spans and
+    // cells covered by a span from above; up answers the first cell of a span it lands in.
+    // nullptr outside a table and beyond its first or last row.
+    TParagraph* GetRowNext(int bestColNr = -1) const;
+    TParagraph* GetRowPrior(int bestColNr = -1) const;
+
+    // --- reshaping rows
+    // Moves this cell (from the first cell of its horizontal span) and the cells after it into
+    // a new row below, or into the next row (TQzSplitRowMode). By default the new row starts
+    // with empty copies of the cells left behind so that the moved cells keep their columns;
+    // vertical spans running through the cells left behind continue through those copies,
+    // spans that the move breaks apart restart where they are cut. Moved cells keep their
+    // identity (text, objects, cursor markers stay in them). A row made from a data-grid
+    // template stops sharing it (it keeps the values). A row the move empties is freed unless
+    // qzDontFreeRows (template rows always stay). Answers the row that received the cells;
+    // nullptr when nothing moved (outside a row, the whole row without a next row to take it).
+    TParagraph* SplitRow(TQzSplitRowModes mode = 0);
+    // Inserts a row below this paragraph's row with empty cells shaped like its cells (codes,
+    // widths, horizontal spans); inside a vertical span that goes on below, the new cell
+    // lengthens the span. Answers the new row, nullptr outside a row.
+    TParagraph* RowAppend();
+    // Brings the table into shape after reading: runs of non-row children become rows, normal
+    // paragraphs under a row become cells, other paragraphs under a row are wrapped in a cell,
+    // rows and tables without cells get one. headerRows (footerRows) rows at the top (bottom)
+    // get paprIsHeader (paprIsFooter) and the others lose it; a negative count keeps the flags.
+    // A cell followed by continuation cells becomes the span's first cell; with addRowSpanProp
+    // the same is done for vertical spans. Then the merge flags are validated and the last
+    // continuation of each vertical span gets qzstRowMergeLast. Nested tables are not visited.
+    // Answers whether anything changed.
+    bool CheckTable(int headerRows = -1, int footerRows = -1, bool addRowSpanProp = false);
+    // Puts the rows of the table on one column grid: every cell edge (rows whose cells all have
+    // COLWIDTH) is a grid edge, edges closer than 20 twips counting as one. A cell that covers
+    // several grid columns keeps the first and is followed by new empty continuation cells
+    // (paprColMerge, the cell's codes and vertical flags) for the others; the row keeps its
+    // width. Answers the number of cells created.
+    int CreateMergedCells();
+
+    // --- widths (twips; FIsWidth is in layout pixels at the props' horizontal resolution)
+    int _IsWidthTw() const;          // the paragraph's width in twips, see table layout
+    int CellWidthTwips() const;      // FIsWidth in twips
+    void SetCellWidthTwips(int value);
+    int ColXOffTw() const;           // for a cell, the widths of the cells before it; -1 otherwise
+    // Makes the percentages of the row's cells add up to 100 % (cells with COLWIDTH lose theirs).
+    void CorrectColWidthPC();
+    // Gives the cell's column widthPC hundredths of a percent (see table layout).
+    void ASetColumnWidthPC(int widthPC, bool distributeToAll, bool onlyThisRow);
+    // Moves the column border at currValue to newValue (twips from the row's left edge).
+    void ASetColumnWidth(int currValue, int newValue, bool onlyThisRow);
+    // Makes every row (and template row) as wide as the table; answers the largest excess of a
+    // row that is too wide, 0 when none.
+    int FixAllRightCellWidths(bool adjustByPercent, int tableDefWidth, bool convertToPercent);
+    // Aligns the column borders of the table's rows (on a report group: of all its tables that
+    // are not nested) to common positions: borders within snapValue twips of the first border of
+    // a cluster (snapValue below 1: 72) move to the cluster's most frequent position. A cell
+    // never shrinks to nothing that way. Rows made from templates and rows with cells of unknown
+    // width are left out. Answers the largest distance a border moved.
+    int FixAllCellWidths(int snapValue);
+
+    // --- data grids: the template rows lay out the data rows (paprGridDataRow)
+    // true: the table's rows become its templates and it becomes a grid (paprGridTable), with no
+    // data rows until GridUpdate; cursor positions in the rows move behind the table. false: the
+    // data rows become ordinary rows keeping their current look, the templates are freed.
+    // Answers whether anything changed.
+    bool GridActivate(bool active);
+    // Makes the grid hold recordCount records of one data row per template (in template order):
+    // data rows that fit are kept, others freed, missing ones made from the templates after the
+    // last data row. onFill is called for every data row with its record number (the row then
+    // loses paprGridDataRowNeedData, which new rows carry). Answers the number of data rows.
+    int GridUpdate(int recordCount, const std::function<void(TParagraph& row, int record)>& onFill = {});
+    // A property grid after this paragraph (as CreateTable places it): a grid whose template
+    // row has a label cell "Name" (paprIsCellLabel) and a value cell "Value". Answers the table.
+    TParagraph* AppendPropertyGrid(int labelWidth, int valueWidth);
+    // A data row of the property grid this paragraph is in, named name, showing name and value.
+    // nullptr outside a grid with templates.
+    TParagraph* AppendPropertyRow(std::u16string_view name, std::u16string_view value);
+
     // --- copies
     // A copy linked after (or before) this paragraph.
     TParagraph* Duplicate(bool copyText, bool copyChildren, bool linkBefore, TQzCopyParModes modes = 0);
@@ -423,6 +527,9 @@ public:
     int ComparePar(const TParagraph& other, bool compareAttributes) const;
     bool IsNumber() const;
     std::int64_t AsNumber(std::int64_t defaultValue = 0) const;
+    // Position of the first hit of text from startPos on, -1 when none. A hit never spans an
+    // object character.
+    int QuickFind(std::u16string_view text, int startPos = 0, TQzQuickFindOptions options = 0) const;
 
     // --- paragraph objects and custom parameters
     TCustomParagraphObj* CustomParagraphObjects() const;
@@ -448,6 +555,7 @@ private:
     friend class TQzRTFDataBlock;
     friend class TQzRTFDataCollection;
     friend class TQzRTFDataCursor;
+    friend class TQzTextObj;  // Attach and Unlink keep the object table and the object index
 
     struct TObjects {
         std::vector<std::uint16_t> index;  // _CharObjectIndex: 1-based into refs, 0 = none
@@ -463,6 +571,11 @@ private:
     void Resize(int newCap);
     void EnsureObjects();
     int AddObjectRef(std::unique_ptr<TQzTextObj> obj);
+    // Stores obj in the first empty entry (or a new one) and becomes its parent; raises, without
+    // taking obj, when the 16-bit object index cannot name another entry.
+    int AdoptObjectRef(TQzTextObj* obj);
+    // Raises when `more` objects would not fit beside the live ones.
+    void CheckObjectRoom(int more);
     void RawInsert(int index, int n, bool shiftMarkers = true);  // opens a gap of n characters
     void Changed();                    // flags and notification after a text change
     void SetBlockRecursive(TQzRTFDataBlock* block);

@@ -100,7 +100,7 @@ public:
     enum TQzGetFontIgnore : int { qzgfignore_Charset = 1, qzgfignore_Styles = 2 };
 
     explicit TQzRTFProps(DeviceEnvironment* environment = nullptr);
-    ~TQzRTFProps();
+    virtual ~TQzRTFProps();
     TQzRTFProps(const TQzRTFProps&) = delete;
     TQzRTFProps& operator=(const TQzRTFProps&) = delete;
     static std::shared_ptr<TQzRTFProps> Create(DeviceEnvironment* environment = nullptr) {
@@ -177,6 +177,8 @@ public:
     // enter the font table only for documents that use numbering.
     TQzRTFNumberStyleCollection& NumberStyles();
     const TQzRTFNumberStyleCollection& NumberStyles() const { return const_cast<TQzRTFProps*>(this)->NumberStyles(); }
+    // Whether the numbering set exists (readers that must not create it ask first).
+    bool NumberStylesCreated() const { return !FNumStylesPending; }
     // Every property set bound to these props (paragraphs, styles, scratch sets).
     template <class Fn> void ForEachLinkedStyle(Fn&& fn) {
         for (TQzPropsLink* l = FLinks; l; l = l->FLinkNext)

@@ -287,10 +287,10 @@ TEST_F(ParagraphTest, GetTextSimpleHtml) {
     p->Insert(2, u"b", bi);
     EXPECT_EQ(U8(p->GetText(false, false, true)), "a&lt;<b>b</b>");
     auto open = std::make_unique<TQzTextObj>(qzobjHyperlink);
-    open->FIsOpening = true;
-    open->FSource = u"http://x";
+    open->SetMode(QzModeBit(qzobjUsedPairwise) | QzModeBit(qzobjIsOpening));
+    open->SetSource(u"http://x");
     auto close = std::make_unique<TQzTextObj>(qzobjHyperlink);
-    close->FIsClosing = true;
+    close->SetMode(QzModeBit(qzobjUsedPairwise) | QzModeBit(qzobjIsClosing));
     p->Insert(0, std::move(open), 0u, 2);
     p->Insert(p->CharCount(), std::move(close), 0u, 3);
     EXPECT_EQ(U8(p->GetText(false, false, true)), "<a href=\"http://x\">a&lt;<b>b</b></a>");
