@@ -8,6 +8,7 @@
 
 #include "base/errors.h"
 #include "base/unicode.h"
+#include "document/numbering.h"
 
 namespace lumvex {
 namespace {
@@ -116,6 +117,10 @@ bool TQzRTFDataBlock::IsEmpty(bool /*ignoreWhiteSpace*/, bool ignoreEmptyPars) c
             if (c != 32 && c != 9 && c != 10) return false;
         }
     return true;
+}
+
+void TQzRTFDataBlock::RenumberText(TParagraph* startPar) {
+    QzRenumberText(*this, startPar, QzNumberingOptionsOf(FDataCollection));
 }
 
 TParagraph* TQzRTFDataBlock::Clear(bool complete) {
@@ -975,7 +980,10 @@ void TQzRTFDataCollection::Clear(bool styles, bool pageInfo, std::shared_ptr<TQz
         if (FRTFProps->AttachedRTFDataCount() <= 1) {
             FRTFProps->Attributes().Clear();
             FRTFProps->FontCache().Clear();
+            // Init leaves the default numbering to be re-created on first use.
             FRTFProps->Init({}, HasOption(qzfAlwaysFormatWithScreenRes));
+        } else {
+            FRTFProps->NumberStyles().InitOutlineStyles(false);
         }
         FANSITextAttr->SetLocked(false);
         FDefaultAttr->SetLocked(false);
@@ -1151,6 +1159,11 @@ TQzRTFSectionProps* TQzRTFDataCollection::AppendAsSection(TQzRTFDataCollection& 
 }
 
 namespace {
+bool OnlyObjects(const TParagraph& p) {
+    for (int i = 0; i < p.CharCount(); ++i)
+        if (!p.IsCharObject(i)) return false;
+    return true;
+}
 bool OnlyMarkerObjects(const TParagraph& p) {
     if (p.CharCount() == 0) return false;
     for (int i = 0; i < p.CharCount(); ++i) {
@@ -1301,6 +1314,10 @@ TParagraph* TQzRTFDataCollection::InsertSeveral(TQzRTFDataBlock* source, TParagr
             }
             destPar->FStyle = F->FStyle;
         }
+        // A footnote starts with its reference mark: the loaded note text gives it its style.
+        if (F->StyleId() != 0 && destPar->RTFDataBlock() && destPar->RTFDataBlock()->Kind() == qzIsFootnote &&
+            destPar == destPar->RTFDataBlock()->FirstParOrNull() && OnlyObjects(*destPar))
+            destPar->FStyle = F->FStyle;
         destPar->SplitAt(destPosInPar);
         TParagraph* chain = source->ReleaseTree();
         if (isCell) destPar->SetChildPar(chain);

@@ -50,6 +50,10 @@ enum TQzFormatOption : std::uint64_t {
     qzfAutomaticHeaderOnEachPage = 1ull << 5,
     qzfAutomaticFooterOnEachPage = 1ull << 6,
     qzfAlwaysFormatWithScreenRes = 1ull << 7,
+    qzfNumberingControlledByStyles = 1ull << 8,        // paragraph styles carry the numbering codes
+    qzfAutoRestartSimpleNumbering = 1ull << 9,         // an unnumbered paragraph restarts simple lists
+    qzfSimpleNumberingPriorityOverOutlines = 1ull << 10,  // an outline between items does not restart a list
+    qzDisableNumberPropsInStyles = 1ull << 11,         // named styles give no numbering
 };
 
 enum TQzAppendAsSectionOption : std::uint32_t {
@@ -123,6 +127,9 @@ public:
     void SetEmpty() { Clear(true); }
     bool IsEmpty(bool ignoreWhiteSpace, bool ignoreEmptyPars) const;
     TParagraph* Clear(bool complete);
+    // Recomputes the list numbers from the top-level ancestor of startPar (nullptr: the first
+    // paragraph) to the end of the block, with the document's numbering options.
+    void RenumberText(TParagraph* startPar = nullptr);
 
     TParagraph* AppendNewPar(bool dontCopyStyle = false, TQzParagraphType parType = qzIsSTDPar);
     TParagraph* AppendPar(TParagraph* par, TParagraph* afterPar = nullptr);

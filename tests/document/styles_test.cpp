@@ -345,6 +345,120 @@ TEST_F(RenumberTest, UsePrevPutsHigherLevelsInFront) {
     EXPECT_EQ(S(QzGetNumberText(*ps[2], true)), "1.");
 }
 
+// Paragraph styles carry the numbering; every level shows the levels above it.
+TEST_F(RenumberTest, NumberingByParagraphStyles) {
+    auto& c = doc.RTFProps()->ParStyles();
+    TQzRTFStyleElement* h1 = c.Add(u"H1");
+    h1->ASet(QzAT_NumberMode, 1);
+    h1->ASet(QzAT_NumberLevel, 1);
+    h1->ASetStringPropW(QzAT_NumberTEXTA, u".");
+    TQzRTFStyleElement* h2 = c.Add(u"H2");
+    h2->ASet(QzAT_NumberMode, 5);
+    h2->ASet(QzAT_NumberLevel, 2);
+    h2->ASetStringPropW(QzAT_NumberTEXTA, u")");
+    TQzRTFStyleElement* h2b = c.Add(u"H2 based");  // inherits the numbering of its base
+    h2b->ASetBaseStyle(h2);
+    TQzRTFStyleElement* plain = c.Add(u"Plain");
+    struct Row { TQzRTFStyleElement* style; int number; const char* text; };
+    const Row rows[] = {
+        {h1, 1, "1. x"}, {h2, 1, "1.a) x"}, {h2b, 2, "1.b) x"}, {plain, 0, "x"},
+        {h1, 2, "2. x"}, {h2, 1, "2.a) x"}, {h1, 3, "3. x"},
+    };
+    std::vector<TParagraph*> ps;
+    for (const Row& r : rows) {
+        ps.push_back(AddPar(body, u"x"));
+        ps.back()->SetStyle(r.style, false, false);
+    }
+    body->RenumberText();
+    for (TParagraph* p : ps) EXPECT_EQ(p->Number, 0) << "styles without NumberStyle number nothing by default";
+
+    doc.FFormatOptions |= qzfNumberingControlledByStyles;
+    body->RenumberText();
+    for (size_t i = 0; i < ps.size(); ++i) {
+        EXPECT_EQ(ps[i]->Number, rows[i].number) << i;
+        EXPECT_EQ(U8(ps[i]->GetText(false, true, false)), rows[i].text) << i;
+    }
+    // A paragraph's own mode wins over its style; without a level it counts as a simple list.
+    ps[3]->ASet(QzAT_NumberMode, 3);
+    ps[3]->ASet(QzAT_NumberStart, 4);
+    body->RenumberText();
+    EXPECT_EQ(U8(ps[3]->GetText(false, true, false)), "iv x");
+    EXPECT_EQ(ps[4]->Number, 2) << "the simple item leaves the outline counters alone";
+}
+
+// Items of HTML lists without numbering of their own count per list and per depth.
+TEST_F(RenumberTest, HtmlListItems) {
+    auto list = [&](TParagraph* at, int mode) {
+        at->SetParagraphType(qzIsHTML_UOL);
+        at->ASet(QzAT_NumberMode, mode);
+        return at;
+    };
+    auto item = [&](TParagraph* ul, const char16_t* text) {
+        TParagraph* li = ul->AppendChild();
+        li->SetParagraphType(qzIsHTML_LI);
+        li->Insert(0, text, 0u);
+        return li;
+    };
+    TParagraph* ol = list(AddPar(body, u""), 1);
+    std::vector<TParagraph*> ps{item(ol, u"a"), item(ol, u"b")};
+    TParagraph* inner = list(ps[1]->AppendChild(), 5);  // nested below the second item
+    ps.push_back(item(inner, u"b1"));
+    ps.push_back(item(inner, u"b2"));
+    ps.push_back(item(ol, u"c"));
+    ps.push_back(AddPar(body, u"between"));
+    TParagraph* ol2 = list(AddPar(body, u""), 1);
+    ps.push_back(item(ol2, u"d"));
+    TParagraph* ul = list(AddPar(body, u""), 24);
+    ps.push_back(item(ul, u"e"));
+    TParagraph* own = item(ul, u"f");  // its own numbering wins
+    own->ASet(QzAT_NumberStyle, 4);
+    ps.push_back(own);
+    body->RenumberText();
+    std::vector<std::string> texts;
+    for (TParagraph* p : ps) texts.push_back(U8(p->GetText(false, true, false)));
+    EXPECT_EQ(texts, (std::vector<std::string>{"1. a", "2. b", "a) b1", "b) b2", "3. c", "between", "1. d", "l e",
+                                                "I. f"}));
+    EXPECT_EQ(ol->Number, 0);
+    EXPECT_EQ(U8(ps[1]->GetText(false, false, false)), "b");
+}
+
+// Clearing with styles brings back the default numbering, also for props other documents share.
+TEST(NumberingClear, ClearWithStylesRecreatesDefaults) {
+    for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "shared props" : "own props");
+        testutil::DocFixture f;
+        TQzRTFDataCollection other;
+        if (shared) other.SetRTFProps(std::shared_ptr<TQzRTFProps>(f.doc.RTFProps(), [](TQzRTFProps*) {}));
+        auto& n = f.doc.RTFProps()->NumberStyles();
+        const int count = n.Count();
+        n.GetNumStyle(3)->SetTextA(u"#");
+        n.AddNumberStyle(qz_1, u"[", u"]", u"", 0, 0, false, 0, 0);
+        ASSERT_EQ(n.Count(), count + 1);
+        f.doc.Clear(true, true);
+        auto& after = f.doc.RTFProps()->NumberStyles();
+        EXPECT_EQ(after.Count(), count);
+        EXPECT_EQ(U8(after.GetNumStyle(3)->TextA()), ".");
+        if (shared) other.SetRTFProps(nullptr);
+    }
+}
+
+// A footnote whose first paragraph holds only its reference mark takes the loaded note's style.
+TEST(NumberingInsert, FootnoteFirstParagraphTakesLoadedStyle) {
+    for (TQzPagePropertyKind kind : {qzIsFootnote, qzIsBody}) {
+        testutil::DocFixture f;
+        TQzRTFStyleElement* note = f.doc.RTFProps()->ParStyles().Add(u"Footnote Text");
+        TQzRTFDataBlock* dest = kind == qzIsFootnote ? f.doc.Append(qzIsFootnote, qzraIgnored, u"", 0) : f.body;
+        TParagraph* mark = dest->FirstPar();
+        mark->AppendObject(std::make_unique<TQzTextObj>(qzobjFootnote), 0u);
+        TQzRTFDataBlock* loaded = f.Loaded({u"note", u"more"});
+        loaded->FirstPar()->SetStyle(note, false, false);
+        int last = 0;
+        f.doc.InsertRTFData(loaded, dest, mark, 1, last, false, false);
+        EXPECT_EQ(mark->StyleId(), kind == qzIsFootnote ? note->id() : 0) << kind;
+        EXPECT_EQ(mark->CharCount(), 5);
+    }
+}
+
 class StyleSheetText : public ::testing::Test, public testutil::DocFixture {};
 
 TEST_F(StyleSheetText, RoundTripAndRemapping) {
