@@ -9,6 +9,9 @@ namespace lumvex::limits {
 // Deepest nesting of groups, elements or blocks a reader follows; deeper input is
 // flattened or skipped with a status message.
 inline constexpr int kMaxNestingDepth = 256;
+// Deepest nesting of RTF groups the RTF reader follows; a deeper group is skipped whole
+// with a status message. Generous because some writers open groups they never close.
+inline constexpr int kMaxRtfGroupDepth = 1024;
 // Deepest nesting of tables inside table cells.
 inline constexpr int kMaxTableDepth = 16;
 // Longest chain of base styles or templates followed during inheritance.
