@@ -16,4 +16,14 @@ int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 // `search`: the file search with grep-like output.
 int Search(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 
+// `convert IN OUT [-format NAME] [-options TEXT] [-read-options TEXT]`: any readable format to
+// any writable one; plain text is written as UTF-8 unless the options name a code page.
+int Convert(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+
+// `text IN`: the document's text as UTF-8, one paragraph a line.
+int Text(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+
+// `dump IN`: the canonical dump of the document model.
+int Dump(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+
 }  // namespace lumvex::cli

@@ -10,6 +10,10 @@ constexpr const char* kUsage =
     "\n"
     "Commands:\n"
     "  search [OPTION...] [FOLDER...]   search folders for files and lines\n"
+    "  convert IN OUT [-format NAME] [-options TEXT] [-read-options TEXT]\n"
+    "                                   convert a document (writer by NAME or OUT's extension)\n"
+    "  text IN                          the document's text as UTF-8, one paragraph a line\n"
+    "  dump IN                          the canonical dump of the document model\n"
     "\n"
     "Run 'lumvex-cli COMMAND --help' for the options of a command.\n"
     "  --help      show this help\n"
@@ -33,6 +37,9 @@ int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (cmd == "search") return Search(rest, out, err);
+    if (cmd == "convert") return Convert(rest, out, err);
+    if (cmd == "text") return Text(rest, out, err);
+    if (cmd == "dump") return Dump(rest, out, err);
     std::fprintf(err, "lumvex-cli: unknown command '%s'\n%s", cmd.c_str(), kUsage);
     return kExitError;
 }

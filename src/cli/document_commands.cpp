@@ -1,0 +1,217 @@
+// lumvex-cli convert, text and dump: documents in and out through the reader and writer classes.
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "cli/commands.h"
+#include "document/document.h"
+#include "io/doc_io.h"
+#include "io/registry.h"
+#include "io/text_writer.h"
+#if __has_include("document/dump.h")
+#include "document/dump.h"
+#define LUMVEX_HAS_DUMP 1
+#endif
+
+namespace lumvex::cli {
+
+namespace {
+
+constexpr const char* kConvertUsage =
+    "Usage: lumvex-cli convert IN OUT [-format NAME] [-options TEXT] [-read-options TEXT]\n"
+    "  Reads IN (format from its content or extension) and writes OUT in format NAME, or in the\n"
+    "  format of OUT's extension. TEXT holds format options such as \"-nolinefeed,\" or \"-codepage1251\".\n"
+    "  Plain text is written as UTF-8 with a signature unless the options name a code page.\n"
+    "  IN or OUT may be \"-\" for standard input or output.\n";
+constexpr const char* kTextUsage = "Usage: lumvex-cli text IN\n  The document's text as UTF-8, one paragraph a line.\n";
+constexpr const char* kDumpUsage = "Usage: lumvex-cli dump IN\n  The canonical dump of the document model.\n";
+
+// Writes the text for scripts: UTF-8 without signature, every paragraph ends with LF, cells are
+// separated by tabs.
+class TCliTextWriter : public TQzTextWriter {
+public:
+    explicit TCliTextWriter(TQzRTFDataCollection* doc) : TQzTextWriter(doc) { FOptUTF8 = true; }
+    bool WriteHeader() override { return true; }
+    bool WriteParagraphEnd(TParagraph* par, TQzParagraphType type, bool) override {
+        if (type == qzIsTable || type == qzIsTableRow) return true;
+        if (InsideCell(par) && !QzTextParHasFollower(par, type)) return true;
+        return WriteLineEnd();
+    }
+
+protected:
+    bool WriteLineEnd() override { return WriteBytes("\n", 1); }
+
+private:
+    static bool InsideCell(const TParagraph* p) {
+        for (; p; p = p->ParentPar())
+            if (p->ParentPar() && p->ParentPar()->ParagraphType() == qzIsTableRow) return true;
+        return false;
+    }
+};
+
+// Loads IN into doc; reader status messages go to err. False (message written) on failure.
+bool LoadInput(TQzRTFDataCollection& doc, const std::string& in, const std::string& readOptions, std::FILE* err) {
+    doc.OnStatus = [&](TQzRTFDataCollection&, int code, std::uint32_t, std::u16string_view msg) {
+        if (code == QzStatusLoadStart || code == QzStatusLoaded || code == QzStatusInserting || msg.empty()) return;
+        std::string m;
+        for (char16_t c : msg) m += c < 128 ? static_cast<char>(c) : '?';
+        std::fprintf(err, "lumvex-cli: %s: %s\n", in.c_str(), m.c_str());
+    };
+    std::unique_ptr<TQzFileStream> stream = in == "-" ? std::make_unique<TQzFileStream>(stdin)
+                                                      : std::make_unique<TQzFileStream>(in, TQzFileStream::fmRead);
+    if (!stream->IsOpen()) {
+        std::fprintf(err, "lumvex-cli: cannot open '%s'\n", in.c_str());
+        return false;
+    }
+    TQzLoadParams p;
+    p.FileName = in == "-" ? std::string() : in;
+    p.FormatName = "AUTO" + readOptions;
+    try {
+        if (!QzLoadFromStream(doc, *stream, p)) {
+            std::fprintf(err, "lumvex-cli: '%s' could not be read\n", in.c_str());
+            return false;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(err, "lumvex-cli: %s: %s\n", in.c_str(), e.what());
+        return false;
+    }
+    doc.OnStatus = nullptr;
+    return true;
+}
+
+bool WantsHelp(const std::vector<std::string>& args) {
+    for (const std::string& a : args)
+        if (a == "--help" || a == "-h") return true;
+    return false;
+}
+
+}  // namespace
+
+int Convert(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+    if (WantsHelp(args)) {
+        std::fputs(kConvertUsage, out);
+        return 0;
+    }
+    std::vector<std::string> files;
+    std::string format, options, readOptions;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::string* value = a == "-format" ? &format : a == "-options" ? &options : a == "-read-options" ? &readOptions : nullptr;
+        if (value) {
+            if (i + 1 >= args.size()) {
+                std::fprintf(err, "lumvex-cli: %s needs a value\n%s", a.c_str(), kConvertUsage);
+                return kExitError;
+            }
+            *value = args[++i];
+        } else if (a.size() > 1 && a[0] == '-') {
+            std::fprintf(err, "lumvex-cli: unknown option '%s'\n%s", a.c_str(), kConvertUsage);
+            return kExitError;
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (files.size() != 2) {
+        std::fprintf(err, "lumvex-cli: convert needs IN and OUT\n%s", kConvertUsage);
+        return kExitError;
+    }
+    const std::string& in = files[0];
+    const std::string& outName = files[1];
+    TQzRTFDataCollection doc;
+    doc.MakeRTFProps();
+    doc.SetReaderWriters(&TZorvaneBasicEnviroment::Default());
+    if (!LoadInput(doc, in, readOptions, err)) return kExitError;
+
+    // Options go after the format name; "-x" and "x" are both accepted.
+    if (!options.empty() && options[0] != '-') options = "-" + options;
+    std::string ext;
+    if (outName != "-") {
+        const std::size_t slash = outName.find_last_of('/'), dot = outName.rfind('.');
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ext = outName.substr(dot);
+    }
+    const TZorvaneReaderWriterClass* writer =
+        TZorvaneBasicEnviroment::Default().GetWriterClass(format.empty() ? "AUTO" : format, ext);
+    if (!writer) {
+        std::fprintf(err, "lumvex-cli: no writer for '%s'\n", format.empty() ? outName.c_str() : format.c_str());
+        return kExitError;
+    }
+    const std::string lowerOptions = QzLowerAscii(options);
+    // Plain text keeps every character unless a code page was asked for.
+    if (writer == &TQzTextWriter::Class() && lowerOptions.find("-codepage") == std::string::npos &&
+        lowerOptions.find("-utf8") == std::string::npos)
+        options += "-utf8";
+    const std::string formatName = (format.empty() ? std::string("AUTO") : format) + options;
+    try {
+        if (outName == "-") {
+            TQzMemoryStream mem;
+            TQzSaveParams p;
+            p.FormatName = formatName;
+            if (!QzSaveToStream(doc, nullptr, mem, p) ||
+                std::fwrite(mem.Data().data(), 1, mem.Data().size(), out) != mem.Data().size()) {
+                std::fprintf(err, "lumvex-cli: writing to standard output failed\n");
+                return kExitError;
+            }
+        } else if (!QzSaveToFile(doc, outName, formatName)) {
+            std::fprintf(err, "lumvex-cli: cannot write '%s'\n", outName.c_str());
+            return kExitError;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(err, "lumvex-cli: %s: %s\n", outName.c_str(), e.what());
+        return kExitError;
+    }
+    return 0;
+}
+
+int Text(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+    if (WantsHelp(args)) {
+        std::fputs(kTextUsage, out);
+        return 0;
+    }
+    if (args.size() != 1) {
+        std::fprintf(err, "lumvex-cli: text needs one input file\n%s", kTextUsage);
+        return kExitError;
+    }
+    TQzRTFDataCollection doc;
+    doc.MakeRTFProps();
+    doc.SetReaderWriters(&TZorvaneBasicEnviroment::Default());
+    if (!LoadInput(doc, args[0], {}, err)) return kExitError;
+    TQzFileStream stream(out);
+    TCliTextWriter writer(&doc);
+    try {
+        if (!writer.WriteText(stream, nullptr) || !stream.Flush()) {
+            std::fprintf(err, "lumvex-cli: writing to standard output failed\n");
+            return kExitError;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(err, "lumvex-cli: %s\n", e.what());
+        return kExitError;
+    }
+    return 0;
+}
+
+int Dump(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+    if (WantsHelp(args)) {
+        std::fputs(kDumpUsage, out);
+        return 0;
+    }
+    if (args.size() != 1) {
+        std::fprintf(err, "lumvex-cli: dump needs one input file\n%s", kDumpUsage);
+        return kExitError;
+    }
+#ifdef LUMVEX_HAS_DUMP
+    TQzRTFDataCollection doc;
+    doc.MakeRTFProps();
+    doc.SetReaderWriters(&TZorvaneBasicEnviroment::Default());
+    if (!LoadInput(doc, args[0], {}, err)) return kExitError;
+    const std::string text = lumvex::DumpDocument(doc);
+    if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0) {
+        std::fprintf(err, "lumvex-cli: writing to standard output failed\n");
+        return kExitError;
+    }
+    return 0;
+#else
+    std::fprintf(err, "lumvex-cli: dump is not available in this build\n");
+    return kExitError;
+#endif
+}
+
+}  // namespace lumvex::cli

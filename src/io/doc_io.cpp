@@ -1,0 +1,278 @@
+// The load and save flows on the document: reader and writer choice, options, transactions, status.
+#include "io/doc_io.h"
+
+#include <filesystem>
+
+#include "base/atomic_file.h"
+#include "document/rtf_props.h"
+#include "document/styles.h"
+#include "io/reader_base.h"
+#include "io/registry.h"
+#include "io/writer_base.h"
+
+namespace lumvex {
+
+namespace {
+
+std::string FileExtension(const std::string& fileName) {
+    const std::size_t slash = fileName.find_last_of('/');
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    return fileName.substr(dot);
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && QzSameText(s.substr(0, prefix.size()), prefix);
+}
+
+// Folder (with "/") and name of a file or URL the input came from.
+void SplitLoadPath(const std::string& fileName, std::string& path, std::string& name) {
+    if (StartsWithNoCase(fileName, "http://") || StartsWithNoCase(fileName, "https://")) {
+        std::string url = fileName.substr(0, fileName.find('?'));
+        const std::size_t slash = url.find_last_of('/');
+        const std::string last = url.substr(slash + 1);
+        const std::string ext = QzLowerAscii(FileExtension(last));
+        const bool isFile = ext == ".htm" || ext == ".html" || ext == ".xml" || ext == ".rtf" || ext == ".xhtml" ||
+                            ext == ".shtml" || ext == ".dll" || ext == ".cgi" ||
+                            ext.find("php") != std::string::npos || ext.find("asp") != std::string::npos;
+        if (isFile) {
+            path = url.substr(0, slash + 1);
+            name = last;
+        } else {
+            path = url + "/";
+            name.clear();
+        }
+        return;
+    }
+    const std::size_t slash = fileName.find_last_of('/');
+    path = slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
+    name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+}
+
+TZorvaneBasicEnviroment& EnvOf(TQzRTFDataCollection& doc, TZorvaneBasicEnviroment* env) {
+    return env ? *env : QzEnviromentOf(doc);
+}
+
+bool IsStructuralPar(const TParagraph* p) {
+    const TQzParagraphType t = p->ParagraphType();
+    return t == qzIsXMLTag || t == qzIsTable || t == qzIsTableRow || t == qzIsReportGroup || t == qzIsTextBoxPar;
+}
+
+}  // namespace
+
+TQzRTFDataBlock* QzLoadFromStreamWithReader(TQzRTFDataCollection& doc, TQzStream& stream,
+                                            TQzCustomTextReader& reader, bool onlyBody,
+                                            const TQzLoadParams* params) {
+    reader.FLoadBodyOnly = onlyBody;
+    if (params && params->OnBeforeLoad) {
+        bool cancel = false;
+        TQzRTFDataBlock* result = nullptr;
+        params->OnBeforeLoad(reader, cancel, result);
+        if (cancel) return result;
+    }
+    TQzRTFDataBlock* block = nullptr;
+    try {
+        block = reader.Parse(stream);
+    } catch (...) {
+        reader.FReadingError = true;
+        throw;
+    }
+    if (params && params->AfterLoad) params->AfterLoad(block, params->UserData);
+    (void)doc;
+    return block;
+}
+
+bool QzLoadFromStream(TQzRTFDataCollection& doc, TQzStream& source, const TQzLoadParams& p) {
+    if (!doc.RTFProps()) throw ReaderWriterError("RTFProps were not initialized!\nIs call to MakeRTFProps missing?");
+    std::string ext = p.Extension;
+    if (ext.empty() && !p.FileName.empty())
+        ext = StartsWithNoCase(p.FileName, "http://") || StartsWithNoCase(p.FileName, "https://")
+                  ? ".HTM"
+                  : FileExtension(p.FileName);
+    const std::string formatName = p.FormatName;
+    TZorvaneBasicEnviroment& env = EnvOf(doc, p.Enviroment);
+
+    std::unique_ptr<TZorvaneReaderWriter> owned;
+    TQzCustomTextReader* reader = p.Reader;
+    if (!reader) {
+        const TZorvaneReaderWriterClass* cls =
+            env.GetReaderClass(&source, formatName.empty() ? std::string_view(p.TextLoadFormat) : formatName, ext);
+        if (!cls) throw ReaderWriterError("No matching reader class was found for input data!");
+        owned = cls->Create(&doc);
+        reader = dynamic_cast<TQzCustomTextReader*>(owned.get());
+        if (!reader) throw ReaderWriterError("No matching reader class was found for input data!");
+    }
+    reader->SetOptions(formatName);
+    TLoadOptions loadOptions = p.LoadOptions;
+    if (doc.RTFProps()->ParStyles().LockMode & qzNeverLoadStyles)
+        loadOptions |= QzOpt(loIgnoreUnknownStyles) | QzOpt(loDontOverwriteExistingStyles);
+    if (!p.FileName.empty()) SplitLoadPath(p.FileName, reader->FLoadPath, reader->FLoadName);
+
+    TQzRTFDataCursor& cursor = doc.Cursor();
+    const bool insert = p.InsertText && cursor.active_paragraph;
+    if (insert) {
+        reader->FAttrInterface->SetCA(doc.DefaultAttr()->CA());
+        TParagraph* cp = cursor.active_paragraph;
+        reader->DestParagraphStyle = IsStructuralPar(cp) ? nullptr : cp;
+    } else {
+        reader->FAttrInterface->SetCA(doc.ANSITextAttr()->CA());
+        reader->DestParagraphStyle = nullptr;
+    }
+    if (!reader->FLOptProtect) reader->FLoadOptions = loadOptions;
+    if (!reader->FLHTMLOptProtect) reader->FLoadHTMLOptions = p.LoadHTMLOptions;
+    reader->FCustomLoadOptions = p.CustomLoadOptions;
+    reader->FParamObj = p.CallerObject;
+
+    TQzRTFDataBlock* target = p.DisplayedBlock ? p.DisplayedBlock : cursor.RTFData();
+    if (!target) target = doc.Body();
+    const bool complete = QzLowerAscii(formatName + ",").find("-complete,") != std::string::npos;
+    const bool onlyBody = (insert || target->Kind() != qzIsBody) && !complete;
+
+    doc.StatusMsg(QzStatusLoadStart, u"Loading...");
+    doc.TransactionStart();
+    TQzRTFDataBlock* loaded = nullptr;
+    try {
+        loaded = QzLoadFromStreamWithReader(doc, source, *reader, onlyBody, &p);
+    } catch (...) {
+        doc.TransactionRollback();
+        doc.BroadcastToEngines(qzmsgTextLoaded);
+        throw;
+    }
+    if (!loaded) {
+        doc.TransactionRollback();
+        return false;
+    }
+    if (!insert) {
+        loaded->SetKind(qzIsBody);
+        loaded->FRange = qzraOnAllPages;
+        doc.TransactionCommit(true, false);
+        cursor.SetRTFData(loaded);
+        cursor.SetPosition(loaded->FirstPar(), 0);
+    } else {
+        doc.StatusMsg(QzStatusInserting, u"inserting...");
+        int last = 0;
+        doc.InsertRTFData(loaded, target, cursor.active_paragraph, cursor.active_posinpar, last, p.SplitPar, false);
+        doc.TransactionCommit(false, false);
+    }
+    doc.StatusMsg(QzStatusLoaded, u"Loaded");
+    doc.BroadcastToEngines(qzmsgTextLoaded);
+    return true;
+}
+
+bool QzLoadFromFile(TQzRTFDataCollection& doc, const std::string& fileName, std::string_view formatName,
+                    bool insertText) {
+    TQzFileStream in(fileName, TQzFileStream::fmRead);
+    if (!in.IsOpen()) return false;
+    TQzLoadParams p;
+    p.FileName = fileName;
+    p.FormatName = std::string(formatName);
+    p.InsertText = insertText;
+    return QzLoadFromStream(doc, in, p);
+}
+
+TQzRTFDataBlock* QzLoadRTFDataBlock(TQzRTFDataCollection& doc, TQzStream& stream, std::string_view formatName,
+                                    int firstCharAttr, const std::string& fileName, TZorvaneBasicEnviroment* env) {
+    if (!doc.RTFProps()) return nullptr;
+    const TZorvaneReaderWriterClass* cls = EnvOf(doc, env).GetReaderClass(&stream, formatName, {});
+    if (!cls) return nullptr;
+    std::unique_ptr<TZorvaneReaderWriter> owned = cls->Create(&doc);
+    auto* reader = dynamic_cast<TQzCustomTextReader*>(owned.get());
+    if (!reader) return nullptr;
+    reader->SetOptions(formatName);
+    if (std::string_view(formatName).find("-usewriteattr") != std::string_view::npos) {
+        reader->FAttrInterface->SetCA(doc.DefaultAttr()->CA());
+    } else if (firstCharAttr >= 0) {
+        reader->FAttrInterface->SetCharAttr(static_cast<std::uint32_t>(firstCharAttr));
+    }
+    if (doc.RTFProps()->ParStyles().LockMode & qzNeverLoadStyles)
+        reader->FLoadOptions |= QzOpt(loIgnoreUnknownStyles) | QzOpt(loDontOverwriteExistingStyles);
+    if (!fileName.empty()) SplitLoadPath(fileName, reader->FLoadPath, reader->FLoadName);
+    TQzRTFDataBlock* block = QzLoadFromStreamWithReader(doc, stream, *reader, true);
+    if (block) block->SetKind(qzIsOwnerSelected);
+    return block;
+}
+
+bool QzSaveToStream(TQzRTFDataCollection& doc, TQzRTFDataBlock* block, TQzStream& dest, const TQzSaveParams& p) {
+    if (!doc.RTFProps()) return false;
+    if (!block) block = doc.Body();
+    std::string ext = p.Extension.empty() ? FileExtension(p.SaveFileName) : p.Extension;
+    const TZorvaneReaderWriterClass* cls = EnvOf(doc, p.Enviroment).GetWriterClass(p.FormatName, ext);
+    if (!cls) {
+        doc.StatusMsg(0, u"No writer class was found");
+        return false;
+    }
+    std::unique_ptr<TZorvaneReaderWriter> owned = cls->Create(&doc);
+    auto* writer = dynamic_cast<TQzCustomTextWriter*>(owned.get());
+    if (!writer) return false;
+    writer->FilenameAndPath = p.SaveFileName;
+    writer->SetOptions(ext);
+    writer->SetOptions(p.FormatName);
+    if (doc.RTFProps()->ParStyles().LockMode & qzNeverWriteStyles) writer->FOptNoStyles = true;
+    writer->FStoreOptions = p.StoreOptions;
+    writer->FHTMLStoreOptions = p.HTMLStoreOptions;
+    writer->body = block;
+    if (!p.SaveFileName.empty()) {
+        const std::size_t slash = p.SaveFileName.find_last_of('/');
+        writer->FSavePath = slash == std::string::npos ? std::string() : p.SaveFileName.substr(0, slash + 1);
+        writer->FSaveName = slash == std::string::npos ? p.SaveFileName : p.SaveFileName.substr(slash + 1);
+    }
+    if (p.OnBeforeSave) p.OnBeforeSave(*writer);
+    return writer->WriteText(dest, block);
+}
+
+bool QzSaveSelectionToStream(TQzRTFDataCollection& doc, TQzStream& dest, const TQzSaveParams& p) {
+    TQzRTFDataCursor& c = doc.Cursor();
+    if (!c.block_s_par || !c.block_e_par) return false;
+    TParagraph* sp = c.block_s_par;
+    TParagraph* ep = c.block_e_par;
+    int spos = c.block_s_posinpar, epos = c.block_e_posinpar;
+    TQzRTFDataBlock* block = sp->RTFDataBlock();
+    if (sp == ep) {
+        TParagraph* cell = sp->Cell();
+        // Inside one cell the whole cell is written; inside one paragraph the whole paragraph.
+        if (cell && cell == ep->Cell()) {
+            sp = cell;
+            ep = cell->LastInnerChild();
+        }
+        spos = 0;
+        epos = -1;
+    }
+    std::string ext = p.Extension.empty() ? FileExtension(p.SaveFileName) : p.Extension;
+    const TZorvaneReaderWriterClass* cls = EnvOf(doc, p.Enviroment).GetWriterClass(p.FormatName, ext);
+    if (!cls) return false;
+    std::unique_ptr<TZorvaneReaderWriter> owned = cls->Create(&doc);
+    auto* writer = dynamic_cast<TQzCustomTextWriter*>(owned.get());
+    if (!writer) return false;
+    writer->SetOptions(ext);
+    writer->SetOptions(p.FormatName);
+    writer->FStoreOptions = p.StoreOptions;
+    writer->FHTMLStoreOptions = p.HTMLStoreOptions;
+    return writer->WriteText(dest, block, epos, spos, ep, sp);
+}
+
+bool QzSaveToFile(TQzRTFDataCollection& doc, const std::string& path, std::string_view formatName,
+                  TQzRTFDataBlock* block) {
+    TQzMemoryStream out;
+    TQzSaveParams p;
+    p.FormatName = std::string(formatName);
+    p.SaveFileName = path;
+    if (!QzSaveToStream(doc, block, out, p)) return false;
+    return WriteFileAtomically(path, out.Data());
+}
+
+std::string QzAsANSIString(TQzRTFDataCollection& doc, std::string_view formatName) {
+    TQzMemoryStream out;
+    TQzSaveParams p;
+    p.FormatName = std::string(formatName);
+    if (!QzSaveToStream(doc, nullptr, out, p)) return {};
+    return out.TakeData();
+}
+
+bool QzSetANSIString(TQzRTFDataCollection& doc, std::string_view text, std::string_view formatName) {
+    TQzViewStream in(text);
+    TQzLoadParams p;
+    p.FormatName = std::string(formatName);
+    return QzLoadFromStream(doc, in, p);
+}
+
+}  // namespace lumvex

@@ -1,0 +1,211 @@
+// Plain text readers.
+#include "io/text_reader.h"
+
+#include "base/limits.h"
+#include "base/unicode.h"
+#include "io/dbcs.h"
+
+#include <array>
+#include <string>
+
+namespace lumvex {
+
+namespace {
+constexpr int kLineCapacity = 100;         // capacity hint of a new paragraph
+constexpr std::size_t kUtf8Chunk = 1 << 16;  // UTF-8 input is converted in pieces of this size
+constexpr char16_t kEuro = 0x20AC;
+
+// Length of the tail of bytes that may be an incomplete UTF-8 sequence (0..3).
+std::size_t IncompleteTail(const std::string& s) {
+    const std::size_t n = s.size();
+    for (std::size_t back = 1; back <= 3 && back <= n; ++back) {
+        const auto b = static_cast<unsigned char>(s[n - back]);
+        if ((b & 0xC0) == 0x80) continue;  // continuation: look further back
+        const std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return len > back ? back : 0;
+    }
+    return 0;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- TQzTextReader
+
+const TZorvaneReaderWriterClass& TQzTextReader::Class() {
+    static const TZorvaneReaderWriterClass c{"TQzTextReader", {"ANSI"}, nullptr, &QzCreateReaderWriter<TQzTextReader>};
+    return c;
+}
+
+void TQzTextReader::AddBackslash(std::uint8_t byte) { AddANSIChar(byte, 1252); }
+
+void TQzTextReader::StartLine() {
+    NewParagraph(kLineCapacity);
+    CopyDestStyle(FCurrentParagraph, 1, 94);
+}
+
+void TQzTextReader::HandleChar(char16_t c, bool utf8) {
+    // A trail byte of a double-byte character is never a line end, backslash or euro sign.
+    if (!utf8 && FDecoder.LastWasLead() && c > 12 && c != 13) {
+        AddANSIChar(static_cast<std::uint8_t>(c), FOptCodePage);
+        FAfterCR = false;
+        return;
+    }
+    switch (c) {
+        case 12:
+            if (CurrentParagraph() && FCurrentParagraph->CharCount() > 0) NewParagraph(kLineCapacity);
+            if (FCurrentParagraph) FCurrentParagraph->IncludeProp(paprNewPage);
+            break;
+        case 13:
+            StartLine();
+            FAfterCR = true;
+            return;
+        case 10:
+            if (!FAfterCR) StartLine();
+            return;
+        case 92:
+            AddBackslash(92);
+            break;
+        case 128:
+            AddUnicodeChar(kEuro);
+            break;
+        default:
+            if (utf8) AddUnicodeChar(c);
+            else AddANSIChar(static_cast<std::uint8_t>(c), FOptCodePage);
+            break;
+    }
+    FAfterCR = false;
+}
+
+void TQzTextReader::AppendRun(std::u16string_view run) {
+    if (run.empty()) return;
+    AddUnicodeText(run);
+    FAfterCR = false;
+}
+
+void TQzTextReader::ReadCodePageText() {
+    if (QzIsDbcsCodePage(FOptCodePage)) {  // lead and trail bytes need the byte-by-byte decoder
+        for (int b = FInput.ReadByte(); b >= 0; b = FInput.ReadByte()) HandleChar(static_cast<char16_t>(b), false);
+        return;
+    }
+    // Single-byte pages: one table turns a piece of bytes into text; the bytes HandleChar
+    // treats specially pass through it, the rest of a line is appended in one step.
+    std::array<char16_t, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+        const TQzDecodedChars d = QzDecodeSingleByte(FOptCodePage, static_cast<std::uint8_t>(b));
+        table[static_cast<std::size_t>(b)] = d.n == 1 ? d.c[0] : char16_t{0};
+    }
+    std::string bytes;
+    std::u16string run;
+    for (;;) {
+        bytes.clear();
+        if (FInput.CopyBytes(bytes, kUtf8Chunk) == 0) break;
+        for (unsigned char b : bytes) {
+            const char16_t c = table[b];
+            if (b >= 32 && b != 92 && b != 128 && c != 0) {
+                run.push_back(c);
+                continue;
+            }
+            AppendRun(run);
+            run.clear();
+            HandleChar(static_cast<char16_t>(b), false);
+        }
+        AppendRun(run);
+        run.clear();
+    }
+}
+
+void TQzTextReader::ReadUtf8Text() {
+    // Converted piece by piece: a sequence cut at a piece's end moves to the next piece, so
+    // the result equals converting the whole input at once.
+    std::string bytes;
+    for (;;) {
+        const std::size_t got = FInput.CopyBytes(bytes, kUtf8Chunk);
+        const std::size_t tail = got == 0 ? 0 : IncompleteTail(bytes);
+        const std::u16string text = Utf8ToUtf16(std::string_view(bytes).substr(0, bytes.size() - tail));
+        std::size_t from = 0;  // start of the run of ordinary characters not yet appended
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i];
+            if (c >= 32 && c != 92 && c != 128) continue;
+            AppendRun(std::u16string_view(text).substr(from, i - from));
+            HandleChar(c, true);
+            from = i + 1;
+        }
+        AppendRun(std::u16string_view(text).substr(from));
+        bytes.erase(0, bytes.size() - tail);
+        if (got == 0) break;
+    }
+}
+
+TQzRTFDataBlock* TQzTextReader::Parse(TQzStream& source) {
+    TQzCustomTextReader::Parse(source);
+    try {
+        SelectBlock(qzIsBody, qzraOnAllPages, u"");
+        StartLine();
+        FAfterCR = false;
+        FNowUTF8 = FInput.HasUTF8Mark() || FOptUTF8;
+        if (FNowUTF8) ReadUtf8Text();
+        else ReadCodePageText();
+        FinishInput();
+    } catch (...) {
+        FReadingError = true;
+        FinishInput();
+        throw;
+    }
+    return FRTFData;
+}
+
+// ---------------------------------------------------------------- TQzUNITextReader
+
+const TZorvaneReaderWriterClass& TQzUNITextReader::Class() {
+    static const TZorvaneReaderWriterClass c{"TQzUNITextReader", {"UNICODE"}, nullptr,
+                                             &QzCreateReaderWriter<TQzUNITextReader>};
+    return c;
+}
+
+TQzUNITextReader::TQzUNITextReader(TQzRTFDataCollection* doc) : TQzCustomTextReader(doc) { FOptUnicode = true; }
+
+void TQzUNITextReader::SetOptions(std::string_view optionString) {
+    TQzCustomTextReader::SetOptions(optionString);
+    if (HasOption("-bigendian,")) FLittleEndian = true;
+}
+
+void TQzUNITextReader::StartLine() {
+    NewParagraph(kLineCapacity);
+    CopyDestStyle(FCurrentParagraph, 0, 255);
+}
+
+TQzRTFDataBlock* TQzUNITextReader::Parse(TQzStream& source) {
+    TQzCustomTextReader::Parse(source);
+    try {
+        SelectBlock(qzIsBody, qzraOnAllPages, u"");
+        StartLine();
+        FInput.SetCharUnit(FLittleEndian ? TQzCharUnit::cuUtf16BE : TQzCharUnit::cuUtf16LE);
+        const bool formFeeds = (FLoadOptions & QzOpt(loANSIFormfeedCode)) != 0;
+        bool afterCR = false;
+        for (int c = FInput.ReadChar(); c >= 0; c = FInput.ReadChar()) {
+            if (c == 13) {
+                StartLine();
+                afterCR = true;
+                continue;
+            }
+            if (c == 10) {
+                if (!afterCR) AddUnicodeChar(10);
+            } else if (c == 12) {
+                if (formFeeds) {
+                    if (FCurrentParagraph && FCurrentParagraph->CharCount() > 0) StartLine();
+                    if (FCurrentParagraph) FCurrentParagraph->IncludeProp(paprNewPage);
+                }
+            } else {
+                AddUnicodeChar(static_cast<char16_t>(c));
+            }
+            afterCR = false;
+        }
+        FinishInput();
+    } catch (...) {
+        FReadingError = true;
+        FinishInput();
+        throw;
+    }
+    return FRTFData;
+}
+
+}  // namespace lumvex

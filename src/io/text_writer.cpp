@@ -1,0 +1,113 @@
+// Plain text writers: line ends between paragraphs, tabs between cells, no formatting.
+#include "io/text_writer.h"
+
+#include <cctype>
+
+namespace lumvex {
+
+bool QzTextParHasFollower(const TParagraph* par, TQzParagraphType type) {
+    if (type == qzIsTable || type == qzIsTableRow || type == qzIsXMLTopLevel || type == qzIsXMLSubLevel ||
+        type == qzIsReportGroup)
+        return false;
+    const TParagraph* parent = par->ParentPar();
+    if (parent && parent->ParagraphType() == qzIsTableRow) return par->ChildPar() != nullptr;
+    return par->NextPar() != nullptr;
+}
+
+
+// ---------------------------------------------------------------- TQzTextWriter
+
+TQzTextWriter::TQzTextWriter(TQzRTFDataCollection* doc) : TQzCustomTextWriter(doc) {
+    fIsTextWriter = true;
+    FBaseWriteChar = true;
+}
+
+const TZorvaneReaderWriterClass& TQzTextWriter::Class() {
+    static const TZorvaneReaderWriterClass c{"TQzTextWriter", {"ANSI", "TXT"}, nullptr,
+                                             &QzCreateReaderWriter<TQzTextWriter>};
+    return c;
+}
+
+void TQzTextWriter::SetOptions(std::string_view optionString) {
+    TQzCustomTextWriter::SetOptions(optionString);
+    if (HasOption("-nolinefeed,")) FOptNoLineFeed = true;
+}
+
+bool TQzTextWriter::WriteHeader() { return !FOptUTF8 || WriteBytes("\xEF\xBB\xBF", 3); }
+
+bool TQzTextWriter::WriteParagraphStart(TParagraph* par, TQzParagraphType type, TQzTextStyle*) {
+    FNeedEndPar = QzTextParHasFollower(par, type);
+    return true;
+}
+
+bool TQzTextWriter::WriteLineEnd() { return FOptNoLineFeed ? WriteBytes("\r", 1) : WriteBytes("\r\n", 2); }
+
+bool TQzTextWriter::WriteParagraphEnd(TParagraph* par, TQzParagraphType type, bool) {
+    // Children may have been written since the start, so ask again.
+    if (!QzTextParHasFollower(par, type)) return true;
+    return WriteLineEnd();
+}
+
+bool TQzTextWriter::WriteCell(TParagraph* cell, TQzTextStyle*, bool isStart) {
+    if (isStart) return true;
+    return cell->NextPar() ? WriteBytes("\t", 1) : WriteLineEnd();
+}
+
+// ---------------------------------------------------------------- TQzUNITextWriter
+
+TQzUNITextWriter::TQzUNITextWriter(TQzRTFDataCollection* doc) : TQzCustomTextWriter(doc) {
+    fIsTextWriter = true;
+    FOptUnicode = true;
+}
+
+const TZorvaneReaderWriterClass& TQzUNITextWriter::Class() {
+    static const TZorvaneReaderWriterClass c{"TQzUNITextWriter", {"UNICODE", "UNI"}, nullptr,
+                                             &QzCreateReaderWriter<TQzUNITextWriter>};
+    return c;
+}
+
+void TQzUNITextWriter::SetOptions(std::string_view optionString) {
+    TQzCustomTextWriter::SetOptions(optionString);
+    if (HasOption("-littleendian,")) LittleEndian = true;
+}
+
+bool TQzUNITextWriter::WriteHeader() {
+    FNeedEndPar = true;
+    return true;
+}
+
+bool TQzUNITextWriter::WriteParagraphStart(TParagraph* par, TQzParagraphType type, TQzTextStyle*) {
+    FNeedEndPar = QzTextParHasFollower(par, type);
+    return true;
+}
+
+bool TQzUNITextWriter::WriteParagraphEnd(TParagraph* par, TQzParagraphType type, bool) {
+    if (!QzTextParHasFollower(par, type)) return true;
+    return WriteWideChar(13) && WriteWideChar(10);
+}
+
+bool TQzUNITextWriter::WriteCell(TParagraph* cell, TQzTextStyle*, bool isStart) {
+    if (isStart) return true;
+    if (cell->NextPar()) return WriteWideChar(9);
+    return WriteWideChar(13) && WriteWideChar(10);
+}
+
+bool TQzUNITextWriter::WriteObject(TQzTextObj* textObject, TParagraph*, int) {
+    // A character beyond 16 bits (or an emoji) is kept as a "SYMBOL" object whose source ends with
+    // its decimal scalar value.
+    if (!textObject || textObject->ObjType() != qzobjTextObject || textObject->Name() != u"SYMBOL") return true;
+    const std::u16string& src = textObject->StoredSource();
+    std::size_t end = src.size();
+    while (end > 0 && !(src[end - 1] >= '0' && src[end - 1] <= '9')) --end;
+    std::size_t begin = end;
+    while (begin > 0 && src[begin - 1] >= '0' && src[begin - 1] <= '9' && end - begin < 8) --begin;
+    if (begin == end) return true;
+    char32_t scalar = 0;
+    for (std::size_t i = begin; i < end; ++i) scalar = scalar * 10 + (src[i] - '0');
+    if (scalar == 0 || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar < 0xE000)) return true;
+    if (scalar < 0x10000) return WriteWideChar(static_cast<char16_t>(scalar));
+    return WriteWideChar(static_cast<char16_t>(0xD800 + ((scalar - 0x10000) >> 10))) &&
+           WriteWideChar(static_cast<char16_t>(0xDC00 + ((scalar - 0x10000) & 0x3FF)));
+}
+
+}  // namespace lumvex

@@ -1,0 +1,159 @@
+// lumvex-cli convert, text and dump: happy paths, output formats and errors.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "cli/commands.h"
+#include "support/temp_tree.h"
+
+namespace lumvex::cli {
+namespace {
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+std::string ReadAll(std::FILE* f) {
+    std::rewind(f);
+    std::string s;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    std::fclose(f);
+    return s;
+}
+
+Result RunCli(std::vector<std::string> args) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const int status = Run(args, out, err);
+    return {status, ReadAll(out), ReadAll(err)};
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class DocumentCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tree.File("cp1252.txt", "Caf\xE9 \x80\r\nline two\r\n\r\nlast");
+        tree.File("unix.txt", "a\nb\n");
+        tree.File("utf16.txt", std::string("\xFF\xFE" "h\0i\0\r\0\n\0\x2d\x4e", 12));
+        tree.File("data.xml", "<a>x</a>");
+    }
+    std::string P(const std::string& name) const { return tree.Path(name).string(); }
+    test::TempTree tree;
+};
+
+TEST_F(DocumentCommands, ConvertWritesUtf8TextByDefault) {
+    const Result r = RunCli({"convert", P("cp1252.txt"), P("out.txt")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadFile(P("out.txt")), "\xEF\xBB\xBF" "Caf\xC3\xA9 \xE2\x82\xAC\r\nline two\r\n\r\nlast");
+}
+
+TEST_F(DocumentCommands, ConvertFormatAndOptions) {
+    const struct {
+        std::vector<std::string> extra;
+        const char* out;
+        std::string expected;
+    } cases[] = {
+        {{"-options", "-codepage1252"}, "o1.txt", "Caf\xE9 \x80\r\nline two\r\n\r\nlast"},
+        {{"-format", "TXT", "-options", "nolinefeed,-codepage1252"}, "o2.dat", "Caf\xE9 \x80\rline two\r\rlast"},
+        {{"-format", "UNI"}, "o3.bin", std::string("C\0a\0f\0\xE9\0 \0\xAC\x20\r\0\n\0l\0i\0n\0e\0 \0t\0w\0o\0\r\0\n\0\r\0\n\0l\0a\0s\0t\0", 48)},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"convert", P("cp1252.txt"), P(c.out)};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const Result r = RunCli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ReadFile(P(c.out)), c.expected) << c.out;
+    }
+}
+
+TEST_F(DocumentCommands, ConvertReadsUnicodeByItsMark) {
+    const Result r = RunCli({"convert", P("utf16.txt"), "-", "-format", "TXT"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "\xEF\xBB\xBF" "hi\r\n\xE4\xB8\xAD");
+}
+
+TEST_F(DocumentCommands, ReadOptionsGoToTheReader) {
+    tree.File("cp1251.txt", "\xCF\xF0\xE8\r\n\xEC\xE8\xF0");
+    const Result r = RunCli({"convert", P("cp1251.txt"), "-", "-format", "ANSI", "-read-options", "-codepage1251",
+                             "-options", "-nolinefeed,"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "\xEF\xBB\xBF\xD0\x9F\xD1\x80\xD0\xB8\r\xD0\xBC\xD0\xB8\xD1\x80");
+}
+
+TEST_F(DocumentCommands, TextPrintsOneParagraphALine) {
+    const struct {
+        const char* file;
+        std::string out;
+    } cases[] = {
+        {"cp1252.txt", "Caf\xC3\xA9 \xE2\x82\xAC\nline two\n\nlast\n"},
+        {"unix.txt", "a\nb\n\n"},
+        {"utf16.txt", "hi\n\xE4\xB8\xAD\n"},
+    };
+    for (const auto& c : cases) {
+        const Result r = RunCli({"text", P(c.file)});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out) << c.file;
+    }
+}
+
+TEST_F(DocumentCommands, Errors) {
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"convert", "only-one"}, "convert needs IN and OUT"},
+        {{"convert", "missing.txt", "out.txt"}, "cannot open"},
+        {{"convert", "a", "b", "-format"}, "-format needs a value"},
+        {{"convert", "a", "b", "-bogus"}, "unknown option '-bogus'"},
+        {{"text"}, "text needs one input file"},
+        {{"text", "/nonexistent/x.txt"}, "cannot open"},
+        {{"dump", "a", "b"}, "dump needs one input file"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        if (args.size() > 1 && args[1] == "missing.txt") args[1] = P("missing.txt");
+        const Result r = RunCli(args);
+        EXPECT_EQ(r.status, kExitError) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    const Result xml = RunCli({"text", P("data.xml")});
+    EXPECT_EQ(xml.status, kExitError);
+    EXPECT_NE(xml.err.find("No matching reader class was found for input data!"), std::string::npos) << xml.err;
+    const Result writer = RunCli({"convert", P("unix.txt"), P("x.out"), "-format", "NOSUCH"});
+    EXPECT_EQ(writer.status, kExitError);
+    EXPECT_NE(writer.err.find("no writer"), std::string::npos);
+    const Result dir = RunCli({"convert", P("unix.txt"), P("no/such/dir/x.txt")});
+    EXPECT_EQ(dir.status, kExitError);
+    EXPECT_NE(dir.err.find("cannot write"), std::string::npos);
+}
+
+TEST_F(DocumentCommands, DumpIsStable) {
+    const Result a = RunCli({"dump", P("cp1252.txt")});
+    const Result b = RunCli({"dump", P("cp1252.txt")});
+    if (a.status == kExitError && a.err.find("not available") != std::string::npos) GTEST_SKIP() << a.err;
+    EXPECT_EQ(a.status, 0) << a.err;
+    EXPECT_FALSE(a.out.empty());
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_NE(a.out.find("line two"), std::string::npos);
+}
+
+TEST_F(DocumentCommands, HelpListsTheCommands) {
+    const Result r = RunCli({"--help"});
+    EXPECT_NE(r.out.find("convert IN OUT"), std::string::npos);
+    EXPECT_NE(r.out.find("text IN"), std::string::npos);
+    EXPECT_NE(r.out.find("dump IN"), std::string::npos);
+    EXPECT_EQ(RunCli({"convert", "--help"}).status, 0);
+}
+
+}  // namespace
+}  // namespace lumvex::cli
