@@ -14,6 +14,17 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 bool IsValidUtf8(std::string_view bytes);
 // True when every byte is below 0x80.
 bool IsAscii(std::string_view bytes);
+// Equal when only the case of ASCII letters differs (names and keywords, not user text).
+inline bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
 // Each byte read as the Latin-1 character of the same code, written as UTF-8.
 std::string Latin1ToUtf8(std::string_view bytes);
 

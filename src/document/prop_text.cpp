@@ -88,17 +88,6 @@ namespace {
 
 constexpr size_t kNumberTextCut = 40;
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // The name a code is written under. An abbreviation that an earlier row already uses
 // would read back as that row, so such a code is written under its full name.
 std::string_view CodeLabel(int code, bool abbreviated) {
@@ -244,8 +233,8 @@ void TQzTextStyle::ASetQzSS(std::string_view utf8, bool merge, bool abbreviated,
         const std::string& name = pair.name;
         if (pair.kind == TQzPropPair::Quoted) {
             std::u16string value = Utf8ToUtf16(pair.value);
-            if (pair.quote == '\'' && (EqualNoCase(name, "NumberTextW") || EqualNoCase(name, "NumberTextA") ||
-                                       EqualNoCase(name, "NumberTextB"))) {
+            if (pair.quote == '\'' && (EqualsAsciiNoCase(name, "NumberTextW") || EqualsAsciiNoCase(name, "NumberTextA") ||
+                                       EqualsAsciiNoCase(name, "NumberTextB"))) {
                 value = QzCut(value, kNumberTextCut);
             }
             if (name == "Name") {
@@ -266,7 +255,7 @@ void TQzTextStyle::ASetQzSS(std::string_view utf8, bool merge, bool abbreviated,
                 if (!s && !value.empty()) ASetStringPropW(QzAT_UnresolvedBaseStyle, value);
             } else if (name == "Next") {
                 if (!merge) ASetStringPropW(QzAT_NextStyleName, value);
-            } else if (EqualNoCase(name, "NumberTextW")) {
+            } else if (EqualsAsciiNoCase(name, "NumberTextW")) {
                 if (FRTFProps) ASet(QzAT_NumberTEXT, FRTFProps->AStringToNumber(value));
             } else if (const int code = QzCodeByName(name, abbreviated); code == QzAT_CharFont) {
                 ASetFontName(value);

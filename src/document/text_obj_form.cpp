@@ -53,17 +53,6 @@ std::optional<std::int32_t> ParseInt32(std::string_view s) {
     return v;
 }
 
-bool NameEq(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // One pair of the text form; Text is set for quoted and bracketed values.
 struct FormPair {
     std::string_view Name;
@@ -265,32 +254,32 @@ void TQzTextObj::ASetQzSS(std::string_view text) {
         const std::string_view n = pr.Name;
         if (pr.Text) {
             const std::u16string v = Utf8ToUtf16(pr.Value);
-            if (NameEq(n, "Name")) FName = v;
-            else if (NameEq(n, "ObjClass")) FObjClass = v;
-            else if (NameEq(n, "Class")) FStyleName = v;
-            else if (NameEq(n, "Source")) SetSource(v);
-            else if (NameEq(n, "Style")) MakeStyle(true)->ASetQzSS(std::string_view(pr.Value), false, false, false);
-            else if (NameEq(n, "Extra")) *MakeExtra(true) = QzFromCommaText(v);
-            else if (NameEq(n, "Params")) FParams = v;
+            if (EqualsAsciiNoCase(n, "Name")) FName = v;
+            else if (EqualsAsciiNoCase(n, "ObjClass")) FObjClass = v;
+            else if (EqualsAsciiNoCase(n, "Class")) FStyleName = v;
+            else if (EqualsAsciiNoCase(n, "Source")) SetSource(v);
+            else if (EqualsAsciiNoCase(n, "Style")) MakeStyle(true)->ASetQzSS(std::string_view(pr.Value), false, false, false);
+            else if (EqualsAsciiNoCase(n, "Extra")) *MakeExtra(true) = QzFromCommaText(v);
+            else if (EqualsAsciiNoCase(n, "Params")) FParams = v;
             continue;
         }
         const std::optional<std::int32_t> v = ParseInt32(pr.Value);
         if (!v) continue;  // not a number: skipped like an unknown pair
         const std::uint32_t u = static_cast<std::uint32_t>(*v);
         // Values are checked before use: an unknown type or wrap keeps the current one.
-        if (NameEq(n, "Type")) {
+        if (EqualsAsciiNoCase(n, "Type")) {
             if (*v >= 0 && *v < QzTextObjTypeCount) FObjType = static_cast<TQzTextObjType>(*v);
-        } else if (NameEq(n, "Wrap")) {
+        } else if (EqualsAsciiNoCase(n, "Wrap")) {
             if (*v >= 0 && *v < QzTextObjWrapCount) FWrap = static_cast<TTextObjWrap>(*v);
-        } else if (NameEq(n, "RelX")) FRelX = *v;
-        else if (NameEq(n, "RelY")) FRelY = *v;
-        else if (NameEq(n, "Width")) FWidth = *v;
-        else if (NameEq(n, "Height")) FHeight = *v;
-        else if (NameEq(n, "IParam")) FIParam = *v;
-        else if (NameEq(n, "CParam")) FCParam = *v;
-        else if (NameEq(n, "Mode")) FObjMode = QzModeFromTextValue(u);
-        else if (NameEq(n, "Render")) FRenderMode = QzRenderFromTextValue(u);
-        else if (NameEq(n, "Frame")) FObjFrame = u & 0xF;
+        } else if (EqualsAsciiNoCase(n, "RelX")) FRelX = *v;
+        else if (EqualsAsciiNoCase(n, "RelY")) FRelY = *v;
+        else if (EqualsAsciiNoCase(n, "Width")) FWidth = *v;
+        else if (EqualsAsciiNoCase(n, "Height")) FHeight = *v;
+        else if (EqualsAsciiNoCase(n, "IParam")) FIParam = *v;
+        else if (EqualsAsciiNoCase(n, "CParam")) FCParam = *v;
+        else if (EqualsAsciiNoCase(n, "Mode")) FObjMode = QzModeFromTextValue(u);
+        else if (EqualsAsciiNoCase(n, "Render")) FRenderMode = QzRenderFromTextValue(u);
+        else if (EqualsAsciiNoCase(n, "Frame")) FObjFrame = u & 0xF;
     }
 }
 

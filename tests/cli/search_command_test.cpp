@@ -1,5 +1,6 @@
 // lumvex-cli search: options, output format and exit statuses.
 #include "cli/commands.h"
+#include "support/run_cli.h"
 #include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
@@ -9,27 +10,9 @@
 namespace lumvex::cli {
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-std::string ReadAll(std::FILE* f) {
-    std::rewind(f);
-    std::string s;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    std::fclose(f);
-    return s;
-}
-
-Result RunCli(std::vector<std::string> args) {
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    const int status = Run(args, out, err);
-    return {status, ReadAll(out), ReadAll(err)};
-}
+using Result = test::CliResult;
+using test::RunCli;
+constexpr auto ReadAll = test::ReadAllAndClose;
 
 class SearchCommand : public ::testing::Test {
 protected:

@@ -72,6 +72,19 @@ struct DocFixture {
         p->Insert(0, text, 0u);
         return p;
     }
+    // A table after "before" with rows x cols cells holding "r,c", each 1000 twips wide.
+    TParagraph* Grid(int rows, int cols) {
+        TParagraph* t = TParagraph::CreateTable(AddPar(body, u"before"));
+        for (int r = 0; r < rows; ++r) {
+            TParagraph* row = t->AppendNewRow(true);
+            for (int c = 0; c < cols; ++c) {
+                TParagraph* cell = row->AppendNewCell(true);
+                cell->ASet(QzAT_COLWIDTH, 1000);
+                cell->Insert(0, Utf8ToUtf16(std::to_string(r) + "," + std::to_string(c)), 0u);
+            }
+        }
+        return t;
+    }
     // A loaded block with one top paragraph per text.
     TQzRTFDataBlock* Loaded(std::initializer_list<std::u16string_view> texts) {
         TQzRTFDataBlock* b = doc.Append(qzIsOwnerSelected, qzraIgnored, u"", 0);

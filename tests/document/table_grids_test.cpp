@@ -17,15 +17,7 @@ protected:
     void TearDown() override { CheckBlock(*body); }
     // rows x cols cells "r,c", 1000 twips wide, between "before" and "after".
     TParagraph* Grid(int rows, int cols) {
-        TParagraph* t = TParagraph::CreateTable(AddPar(body, u"before"));
-        for (int r = 0; r < rows; ++r) {
-            TParagraph* row = t->AppendNewRow(true);
-            for (int c = 0; c < cols; ++c) {
-                TParagraph* cell = row->AppendNewCell(true);
-                cell->ASet(QzAT_COLWIDTH, 1000);
-                cell->Insert(0, Utf8ToUtf16(std::to_string(r) + "," + std::to_string(c)), 0u);
-            }
-        }
+        TParagraph* t = DocFixture::Grid(rows, cols);
         t->AppendParagraphAsNext(true)->Insert(0, u"after", 0u);
         return t;
     }

@@ -17,20 +17,6 @@ using testutil::U8;
 class TableOpsTest : public ::testing::Test, public testutil::DocFixture {
 protected:
     void TearDown() override { CheckBlock(*body); }
-    // A table after "before" with rows x cols cells holding "r,c", each 1000 twips wide.
-    TParagraph* Grid(int rows, int cols) {
-        TParagraph* t = TParagraph::CreateTable(AddPar(body, u"before"));
-        for (int r = 0; r < rows; ++r) {
-            TParagraph* row = t->AppendNewRow(true);
-            for (int c = 0; c < cols; ++c) {
-                TParagraph* cell = row->AppendNewCell(true);
-                cell->ASet(QzAT_COLWIDTH, 1000);
-                std::u16string txt = Utf8ToUtf16(std::to_string(r) + "," + std::to_string(c));
-                cell->Insert(0, txt, 0u);
-            }
-        }
-        return t;
-    }
     static std::string Txt(const TParagraph* p) { return p ? U8(p->GetText()) : "<null>"; }
     // Texts of a row's cells, children after a "/".
     static std::string RowText(const TParagraph* row) {

@@ -16,19 +16,6 @@ using testutil::U8;
 class TableRowsTest : public ::testing::Test, public testutil::DocFixture {
 protected:
     void TearDown() override { CheckBlock(*body); }
-    // A table after "before" with rows x cols cells holding "r,c", each 1000 twips wide.
-    TParagraph* Grid(int rows, int cols) {
-        TParagraph* t = TParagraph::CreateTable(AddPar(body, u"before"));
-        for (int r = 0; r < rows; ++r) {
-            TParagraph* row = t->AppendNewRow(true);
-            for (int c = 0; c < cols; ++c) {
-                TParagraph* cell = row->AppendNewCell(true);
-                cell->ASet(QzAT_COLWIDTH, 1000);
-                cell->Insert(0, Utf8ToUtf16(std::to_string(r) + "," + std::to_string(c)), 0u);
-            }
-        }
-        return t;
-    }
     // Rows separated by "/", cells by "|"; merge flags after the text: F first, c continuation
     // (horizontal), V first, v continuation (vertical).
     static std::string Dump(const TParagraph* t) {

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "cli/commands.h"
+#include "support/run_cli.h"
 #include "support/temp_tree.h"
 
 namespace lumvex::cli {
@@ -18,17 +19,9 @@ std::string ReadFile(const std::string& path) {
 }
 
 std::string RunText(const std::string& path) {
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    EXPECT_EQ(cli::Run({"text", path}, out, err), 0);
-    std::rewind(out);
-    std::string s;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, out)) > 0) s.append(buf, n);
-    std::fclose(out);
-    std::fclose(err);
-    return s;
+    const test::CliResult r = test::RunCli({"text", path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
 }
 
 TEST(TextPeer, MatchesLibreOfficeTextExport) {
