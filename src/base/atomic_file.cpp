@@ -1,8 +1,6 @@
 // Saving a whole file atomically.
 #include "base/atomic_file.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 
 #include <sys/stat.h>
@@ -10,28 +8,47 @@
 
 namespace lumvex {
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
-    std::string tmpl = path + ".XXXXXX";
+AtomicFile::AtomicFile(std::string path) : FPath(std::move(path)) {
+    std::string tmpl = FPath + ".XXXXXX";
     const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return false;
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-        } else {
-            done += static_cast<std::size_t>(n);
-        }
+    if (fd < 0) return;
+    FFile = ::fdopen(fd, "wb");
+    if (!FFile) {
+        ::close(fd);
+        std::remove(tmpl.c_str());
+        return;
     }
+    FTemp = std::move(tmpl);
+}
+
+AtomicFile::~AtomicFile() { Discard(); }
+
+void AtomicFile::Discard() {
+    if (!FFile) return;
+    std::fclose(FFile);
+    FFile = nullptr;
+    std::remove(FTemp.c_str());
+}
+
+bool AtomicFile::Commit() {
+    if (!FFile) return false;
+    const int fd = ::fileno(FFile);
+    bool ok = std::fflush(FFile) == 0 && !std::ferror(FFile);
     // Readable like any other document, not 0600 as mkstemp creates it.
     ok = ok && ::fchmod(fd, 0644) == 0;
     ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && std::rename(tmpl.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) std::remove(tmpl.c_str());
+    ok = (std::fclose(FFile) == 0) && ok;
+    FFile = nullptr;
+    if (ok && std::rename(FTemp.c_str(), FPath.c_str()) != 0) ok = false;
+    if (!ok) std::remove(FTemp.c_str());
     return ok;
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    AtomicFile file(path);
+    if (!file.File()) return false;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.File()) != bytes.size()) return false;
+    return file.Commit();
 }
 
 }  // namespace lumvex

@@ -252,12 +252,15 @@ bool QzSaveSelectionToStream(TQzRTFDataCollection& doc, TQzStream& dest, const T
 
 bool QzSaveToFile(TQzRTFDataCollection& doc, const std::string& path, std::string_view formatName,
                   TQzRTFDataBlock* block) {
-    TQzMemoryStream out;
+    // Written straight into the temporary file: a large document is not held twice.
+    AtomicFile file(path);
+    if (!file.File()) return false;
+    TQzFileStream out(file.File());
     TQzSaveParams p;
     p.FormatName = std::string(formatName);
     p.SaveFileName = path;
-    if (!QzSaveToStream(doc, block, out, p)) return false;
-    return WriteFileAtomically(path, out.Data());
+    if (!QzSaveToStream(doc, block, out, p) || !out.Flush()) return false;
+    return file.Commit();
 }
 
 std::string QzAsANSIString(TQzRTFDataCollection& doc, std::string_view formatName) {
