@@ -202,7 +202,7 @@ void WriteTabs(const TQzTextStyle& s, TQzRTFProps* props, bool generic, std::str
 std::string TQzTextStyle::AGetQzSS(bool names, bool charAttr, bool tabAttr, bool onlyUsePTag, bool abbreviated) const {
     std::string out;
     if (names) {
-        if (!FName.empty()) out += "Name:" + QzQuote(Utf16ToUtf8(FName)) + ";";
+        if (!GetName().empty()) out += "Name:" + QzQuote(Utf16ToUtf8(GetName())) + ";";
         const TQzTextStyle* base = FRTFProps ? Own().ABaseStyle() : nullptr;
         if (base && base != this) out += "Style:" + QzQuote(Utf16ToUtf8(base->GetName())) + ";";
         if (AHasAttrib(QzAT_NextStyleName)) out += "Next:" + QzQuote(AGetStringProp(QzAT_NextStyleName)) + ";";
@@ -214,7 +214,7 @@ std::string TQzTextStyle::AGetQzSS(bool names, bool charAttr, bool tabAttr, bool
 
 std::string TQzTextStyle::AGetQzSS(bool names, bool tabAttr, const std::vector<int>& codeList) const {
     std::string out;
-    if (names && !FName.empty()) out += "Name:" + QzQuote(Utf16ToUtf8(FName)) + ";";
+    if (names && !GetName().empty()) out += "Name:" + QzQuote(Utf16ToUtf8(GetName())) + ";";
     WriteCodes(out, true, false, false, &codeList);
     if (tabAttr) WriteTabs(*this, FRTFProps, false, out);
     return out;
@@ -238,7 +238,7 @@ void TQzTextStyle::ASetQzSS(std::string_view utf8, bool merge, bool abbreviated,
                 value = QzCut(value, kNumberTextCut);
             }
             if (name == "Name") {
-                if (!merge && !(FStyleProps & qzstyDontChangeName)) FName = value;
+                if (!merge && !(FStyleProps & qzstyDontChangeName)) StoreName(value);
             } else if (name == "Style") {
                 if (merge) continue;
                 const TQzTextStyle* s = FRTFProps ? FRTFProps->ParStyles().FindByName(value) : nullptr;

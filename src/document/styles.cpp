@@ -132,15 +132,15 @@ void TQzRTFStyleElement::SetName(std::u16string_view name) {
 }
 
 void TQzRTFStyleElement::SyncName() const {
-    if (FFullName == FName && !(FFullName.empty() && !FLowercaseName.empty())) return;
-    FFullName = FName;
-    const size_t blank = FName.find(u' ');
-    FLowercaseName = ToLowerFull(std::u16string_view(FName).substr(0, blank));
-    FCSSClassName = blank == std::u16string::npos ? std::u16string() : AsciiUpper(Trimmed(std::u16string_view(FName).substr(blank + 1)));
+    if (FFullName == GetName() && !(FFullName.empty() && !FLowercaseName.empty())) return;
+    FFullName = GetName();
+    const size_t blank = GetName().find(u' ');
+    FLowercaseName = ToLowerFull(std::u16string_view(GetName()).substr(0, blank));
+    FCSSClassName = blank == std::u16string::npos ? std::u16string() : AsciiUpper(Trimmed(std::u16string_view(GetName()).substr(blank + 1)));
 }
 
 std::u16string TQzRTFStyleElement::NameNoSpace() const {
-    std::u16string s = FName;
+    std::u16string s = GetName();
     std::replace(s.begin(), s.end(), u' ', u'_');
     return s;
 }
@@ -156,7 +156,7 @@ void TQzRTFStyleElement::SetIsDefault(bool value) {
 }
 
 std::string TQzRTFStyleElement::DisplayText() const {
-    return Utf16ToUtf8(FName) + "=" + AGetQzSS(true, true, true, false, false);
+    return Utf16ToUtf8(GetName()) + "=" + AGetQzSS(true, true, true, false, false);
 }
 
 // ---------------------------------------------------------------- collection
@@ -216,7 +216,7 @@ TQzRTFStyleElement* TQzRTFStyleCollection::AddWithId(std::u16string_view styleNa
     if (GetStyle(id)) throw Error("Duplicate style id " + IntText(id));
     if (id > FStyleNr) FStyleNr = id;  // ids are never handed out twice
     auto e = CreateElement(id);
-    e->FName = std::u16string(styleName);
+    e->StoreName(styleName);
     FItems.push_back(std::move(e));
     NamesChanged();
     return FItems.back().get();
@@ -290,7 +290,7 @@ TQzRTFStyleElement* TQzRTFStyleCollection::FindStyle(std::u16string_view styleNa
     if (styleName.find(u' ') != std::u16string_view::npos) {
         const std::u16string key = ToLowerFull(styleName);
         for (const auto& e : FItems) {
-            if (e->FName.size() == styleName.size() && ToLowerFull(e->FName) == key) {
+            if (e->GetName().size() == styleName.size() && ToLowerFull(e->GetName()) == key) {
                 hit = e.get();
                 break;
             }
@@ -351,13 +351,13 @@ TQzRTFStyleElement* TQzRTFStyleCollection::GetStyle(std::u16string_view styleNam
     if (styleName.empty()) return nullptr;
     const std::u16string key = ToLowerFull(styleName);
     for (const auto& e : FItems)
-        if (ToLowerFull(e->FName) == key) return e.get();
+        if (ToLowerFull(e->GetName()) == key) return e.get();
     return nullptr;
 }
 
 std::u16string TQzRTFStyleCollection::GetStyleName(int styleNr) const {
     const TQzRTFStyleElement* e = GetStyle(styleNr);
-    return e ? e->FName : std::u16string();
+    return e ? e->GetName() : std::u16string();
 }
 
 int TQzRTFStyleCollection::GetID(const TQzTextStyle* style) const {
@@ -426,18 +426,18 @@ int TQzRTFStyleCollection::GetStringList(std::vector<std::u16string>& list, bool
 
 void TQzRTFStyleCollection::AssignNamesTo(std::vector<std::u16string>& list) const {
     for (const auto& e : FItems)
-        if (!e->FName.empty()) list.push_back(e->FName);
+        if (!e->GetName().empty()) list.push_back(e->GetName());
 }
 
 void TQzRTFStyleCollection::Assign(const TQzRTFStyleCollection& source) {
     if (&source == this) return;
     auto baseName = [](const TQzRTFStyleElement& s) {
         const TQzRTFStyleElement* b = s.Collection()->GetStyle(s.Own().FStyle);
-        return b && b != &s ? b->FName : std::u16string();
+        return b && b != &s ? b->GetName() : std::u16string();
     };
     if (LockMode & qzNeverClearStyles) {
         for (const auto& s : source.FItems) {
-            TQzRTFStyleElement* e = GetStyle(s->FName);
+            TQzRTFStyleElement* e = GetStyle(s->GetName());
             if (!e) continue;
             e->SetTextStyle(*s);
             e->Own().FStyle = GetID(baseName(*s));
@@ -447,7 +447,7 @@ void TQzRTFStyleCollection::Assign(const TQzRTFStyleCollection& source) {
     }
     Clear();
     for (const auto& s : source.FItems) {
-        TQzRTFStyleElement* e = AddWithId(s->FName, s->id());
+        TQzRTFStyleElement* e = AddWithId(s->GetName(), s->id());
         e->FKind = s->FKind;
         e->FLock = s->FLock;
         e->FGroup = s->FGroup;
@@ -478,8 +478,8 @@ void TQzRTFStyleCollection::Assign(const TQzRTFStyleCollection& source) {
 std::string TQzRTFStyleCollection::GetQzCSS() const {
     std::string out;
     for (const auto& e : FItems) {
-        if (e->FName.empty()) continue;
-        out += Utf16ToUtf8(e->FName) + "=";
+        if (e->GetName().empty()) continue;
+        out += Utf16ToUtf8(e->GetName()) + "=";
         if (e->IsDefault()) out += "Default:1;";
         if (e->FLock & qzClearDoesNotDelete) out += "NoClear:1;";
         if (e->FLock & qzLoadDoesNotOverride) out += "NoOverride:1;";
@@ -543,9 +543,9 @@ bool TQzRTFStyleCollection::ReadStyleLine(std::string_view line, bool merge, std
         else if (pair.name == "NoClear") e->FLock |= qzClearDoesNotDelete;
         else if (pair.name == "NoOverride") e->FLock |= qzLoadDoesNotOverride;
     }
-    const std::u16string keepName = e->FName;
+    const std::u16string keepName = e->GetName();
     e->ASetQzSS(text, false, false, false);
-    e->FName = keepName;
+    e->StoreName(keepName);
     if (IsNumbering()) {
         if (level == 0 && e->FGroup > 0) level = std::clamp(e->AGetDef(QzAT_NumberLevel, 0), 0, 9);
         if (level > 0) e->FLevelInGroup = level;
@@ -597,7 +597,7 @@ void TQzRTFStyleCollection::SetQzCSS(const std::vector<std::string>& lines, bool
     if (LockMode & qzNeverLoadStyles) return;
     std::vector<std::pair<int, std::u16string>> oldIds;
     if (!merge) {
-        for (const auto& e : FItems) oldIds.emplace_back(e->id(), e->FName);
+        for (const auto& e : FItems) oldIds.emplace_back(e->id(), e->GetName());
         Clear();
     }
     for (const std::string& line : lines) ReadStyleLine(line, merge, usedByMask);

@@ -48,7 +48,7 @@ public:
     void SetTextStyle(const TQzTextStyle& source);
 
     void SetName(std::u16string_view name) override;
-    const std::u16string& Name() const { return FName; }
+    const std::u16string& Name() const { return GetName(); }
     const std::u16string& LowercaseName() const { SyncName(); return FLowercaseName; }
     const std::u16string& CSSClassName() const { SyncName(); return FCSSClassName; }
     std::u16string NameNoSpace() const;
@@ -72,7 +72,7 @@ public:
 
 protected:
     // Recomputes the lower-case name and class part when the name changed underneath
-    // (the property text reader writes FName directly).
+    // (the property text reader stores the name directly).
     void SyncName() const;
 
     TQzRTFStyleCollection* FOwner;           // not owned

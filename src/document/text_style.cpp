@@ -612,7 +612,7 @@ void TQzTextStyle::ASetBaseStyle(const TQzTextStyle* style) {
 
 std::u16string TQzTextStyle::ABaseStyleName() const {
     const TQzTextStyle* s = Own().ABaseStyle();
-    return s ? s->FName : std::u16string();
+    return s ? s->GetName() : std::u16string();
 }
 
 void TQzTextStyle::SetABaseStyleName(std::u16string_view name) {
@@ -934,7 +934,7 @@ int TQzTextStyle::TextAreaWidth() const { return FRTFProps ? FRTFProps->TextArea
 
 void TQzTextStyle::SetName(std::u16string_view name) {
     if (FStyleProps & qzstyDontChangeName) throw Error("Name cannot be modified");
-    FName = std::u16string(name);
+    StoreName(name);
 }
 
 void TQzTextStyle::SetRTFProps(TQzRTFProps* props) {

@@ -197,7 +197,15 @@ public:
     virtual int TextAreaWidth() const;
 
     // --- name and flags
-    const std::u16string& GetName() const { return FName; }
+    const std::u16string& GetName() const {
+        static const std::u16string kNoName;
+        return FName ? *FName : kNoName;
+    }
+    // Sets the name without the name-lock check (readers and the style collection).
+    void StoreName(std::u16string_view name) {
+        if (name.empty()) FName.reset();
+        else FName = std::make_unique<std::u16string>(name);
+    }
     virtual void SetName(std::u16string_view name);
     std::uint32_t StyleProps() const { return FStyleProps; }
     void SetStyleProps(std::uint32_t p) { FStyleProps = p; }
@@ -253,7 +261,8 @@ protected:
     std::uint32_t FStyleProps = qzstyNeedAUpdate;
     std::vector<std::uint32_t> FParAttrVal;  // (code << 24) | (value & 0xFFFFFF), first-set order
     std::vector<std::uint32_t> FParTabs;     // tab stop words, in the order added
-    std::u16string FName;
+    // Most sets (every paragraph) have no name: the string lives outside the object.
+    std::unique_ptr<std::u16string> FName;  // null when the set has no name
     std::uint32_t FState = 0;
     TQzTextStyle* FSourceTemplate = nullptr;  // shares this set's properties; not owned
     int FElementId = 0;
