@@ -6,43 +6,35 @@
 
 #include "io/doc_io.h"
 
-// Format modules register themselves here once their headers exist.
-#if __has_include("io/docx_reader.h")
+// Format modules register themselves here once their headers exist (the build defines
+// LUMVEX_HAS_<NAME> for each header present, so a new module changes the compile command).
+#if LUMVEX_HAS_DOCX_READER
 #include "io/docx_reader.h"
-#define LUMVEX_HAS_DOCX_READER 1
 #endif
-#if __has_include("io/docx_writer.h")
+#if LUMVEX_HAS_DOCX_WRITER
 #include "io/docx_writer.h"
-#define LUMVEX_HAS_DOCX_WRITER 1
 #endif
-#if __has_include("io/text_reader.h")
+#if LUMVEX_HAS_TEXT_READER
 #include "io/text_reader.h"
-#define LUMVEX_HAS_TEXT_READER 1
 #endif
 #include "io/text_writer.h"
-#if __has_include("io/rtf_reader.h")
+#if LUMVEX_HAS_RTF_READER
 #include "io/rtf_reader.h"
-#define LUMVEX_HAS_RTF_READER 1
 #endif
-#if __has_include("io/rtf_writer.h")
+#if LUMVEX_HAS_RTF_WRITER
 #include "io/rtf_writer.h"
-#define LUMVEX_HAS_RTF_WRITER 1
 #endif
-#if __has_include("io/html_reader.h")
+#if LUMVEX_HAS_HTML_READER
 #include "io/html_reader.h"
-#define LUMVEX_HAS_HTML_READER 1
 #endif
-#if __has_include("io/html_writer.h")
+#if LUMVEX_HAS_HTML_WRITER
 #include "io/html_writer.h"
-#define LUMVEX_HAS_HTML_WRITER 1
 #endif
-#if __has_include("io/native_reader.h")
+#if LUMVEX_HAS_NATIVE_READER
 #include "io/native_reader.h"
-#define LUMVEX_HAS_NATIVE_READER 1
 #endif
-#if __has_include("io/native_writer.h")
+#if LUMVEX_HAS_NATIVE_WRITER
 #include "io/native_writer.h"
-#define LUMVEX_HAS_NATIVE_WRITER 1
 #endif
 
 namespace lumvex {

@@ -1,0 +1,359 @@
+// The RTF reader's actions: character, paragraph, table, picture and document words.
+#include <algorithm>
+
+#include "base/limits.h"
+#include "document/attr_codes.h"
+#include "document/char_attr_interface.h"
+#include "document/document.h"
+#include "document/sections.h"
+#include "io/rtf_reader.h"
+#include "io/rtf_read_internal.h"
+
+namespace lumvex {
+
+namespace {
+// Border words address a side of the paragraph, the cell being defined or the row.
+enum TBorderTarget : int { btNone, btPar, btCell, btRow };
+}  // namespace
+
+void TQzRTFReader::DoControlWord(int id, int value, bool /*section*/) {
+    TGroup& g = Top();
+    TQzStoredCharAttrInterface& ca = *FAttrInterface;
+    const TQzRDS dest = g.FDestination;
+    // Words that work in the font and colour tables.
+    if (dest == rdsFontTbl) {
+        if (id == 11) {
+            if (FFontNr >= 0 && !FFontName.empty()) FinishFontEntry();
+            FFontNr = value >= 0 && value <= 31999 ? value : -1;
+            FFontName.clear();
+            FFontCharset = -1;
+        } else if (id == 12) {
+            FFontCharset = value;
+        }
+        return;
+    }
+    if (dest == rdsColorTable) {
+        const int v = std::clamp(value, 0, 255);
+        if (id == 2) FRed = v;
+        else if (id == 3) FGreen = v;
+        else if (id == 4) FBlue = v;
+        return;
+    }
+    // String destinations and the style sheet take no formatting; pictures only their own words.
+    if (dest == rdsStyleSheet) {
+        // An entry: its number, and the formatting words that describe it.
+        if (id == 500) g.StyleNr = value >= 0 && value < 32000 ? value : -1;
+        else if (id == 501 || id == 503) g.StyleNr = -1;  // character and section styles are not kept
+        const bool formatting = (id >= 5 && id <= 25 && id != 10) || (id >= 27 && id <= 37) || id == 574 ||
+                                id == 583 || id == 584 || id == 569;
+        if (!formatting) return;
+    } else if (dest != rdsNorm && dest != rdsFldrSlt && dest != rdsNestRowProps && dest != rdsPicture) {
+        if (id == 543) g.UnicodeSkip = std::clamp(value, 0, 16);
+        return;
+    }
+    if (dest == rdsPicture && (id < 252 || id > 279)) return;
+    if (id >= 298 && id <= 312) {
+        SetPageValue(id, value);
+        return;
+    }
+    switch (id) {
+        // ---- character formatting
+        case 5:  // plain
+            ca.SetCA(FPlainAttr);
+            if (FDefaultFontNrDEFF >= 0) SetFontNr(FDefaultFontNrDEFF);
+            break;
+        case 6: SetCharStyle(afsBold, value); break;
+        case 7: SetCharStyle(afsItalic, value); break;
+        case 8:
+            SetCharStyle(afsUnderline, value);
+            if (value == 0) ca.DelIntValue(QzAT_UnderlineMode);
+            break;
+        case 9:
+            SetCharStyle(afsUnderline, 1);
+            ca.SetUnderlineMode(value);
+            break;
+        case 11:
+            if (value >= 0 && value <= 31999) SetFontNr(value);
+            break;
+        case 13:
+            if (!FOptIgnoreFontSize && value > 0 && value < 32767) ca.SetFontSize(value / 2.0);
+            break;
+        case 14:
+        case 15:
+        case 10:
+            if (value >= 0 && value < static_cast<int>(FColorMapTable.size())) {
+                const TColor c = FColorMapTable[static_cast<std::size_t>(value)];
+                if (id == 14) c == clNone ? ca.DelIntValue(QzAT_CharColor) : ca.SetColor(c);
+                else if (id == 15) c == clNone ? ca.DelIntValue(QzAT_CharBGColor) : ca.SetBGColor(c);
+                else if (c != clNone) ca.SetUnderlineColor(c);
+            } else if (value == 0) {
+                ca.DelIntValue(id == 14 ? QzAT_CharColor : id == 15 ? QzAT_CharBGColor : QzAT_UnderlineColor);
+            }
+            break;
+        case 18: SetCharStyle(afsHidden, value); break;
+        case 19:
+            ca.ExcludeStyle(afsSuper);
+            ca.ExcludeStyle(afsSub);
+            break;
+        case 20:
+            SetCharStyle(afsSuper, value);
+            if (value) ca.ExcludeStyle(afsSub);
+            break;
+        case 21:
+            SetCharStyle(afsSub, value);
+            if (value) ca.ExcludeStyle(afsSuper);
+            break;
+        case 22: ca.SetCharLevel(value); break;
+        case 23: ca.SetCharLevel(-value); break;
+        case 24: SetCharStyle(afsStrikeOut, value); break;
+        case 25: SetCharStyle(afsDoubleStrikeOut, value); break;
+        case 574: SetCharStyle(afsUppercaseStyle, value); break;
+        case 583: SetCharStyle(afsLowercaseStyle, value); break;
+        case 584: SetCharStyle(afsSmallCaps, value); break;
+        case 569: ca.SetCharSpacing(value); break;
+        // ---- special characters
+        case 44: {
+            static constexpr char16_t kChars[] = {0, 0x2013, 0x2014, 0x2022};
+            if (value >= 1 && value <= 3) EmitChar(kChars[value]);
+            break;
+        }
+        // ---- code pages
+        case 542:
+            if (value > 0) {
+                FAnsiCodePage = value;
+                FCurrentCodePage = value;
+                for (auto& gr : FStack) gr->FCurrentCodePage = value;
+            }
+            break;
+        case 543: g.UnicodeSkip = std::clamp(value, 0, 16); break;
+        case 545: FDefaultFontNrDEFF = value; break;
+        // ---- paragraphs
+        case 500:  // s: the paragraph style
+            if (dest != rdsStyleSheet) g.StyleNr = value;
+            break;
+        case 26:  // pard
+            g.ParProps.clear();
+            g.StyleNr = -1;
+            g.InTable = false;
+            FTableDepth = 0;
+            FBorderTarget = btNone;
+            break;
+        case 27: SetParValue(QzAT_IndentLeft, value); break;
+        case 28: SetParValue(QzAT_IndentRight, value); break;
+        case 29: SetParValue(QzAT_IndentFirst, value); break;
+        case 30:
+            SetParValue(QzAT_Alignment, value);
+            break;
+        case 31:  // vertical alignment: of the cell being defined inside a row definition
+            if (g.InTable) SetTableValue(QzAT_VertAlignment, value, true);
+            break;
+        case 32: SetParValue(QzAT_SpaceBefore, value); break;
+        case 35: SetParValue(QzAT_SpaceAfter, value); break;
+        case 33: SetParValue(QzAT_LineHeight, value); break;
+        case 36: SetParValue(QzAT_ParKeep, 1); break;
+        case 37:
+            if (!FOptIgnoreKeepN) SetParValue(QzAT_ParKeepN, 1);
+            break;
+        case 318: EndParagraph(); break;
+        case 317:  // page, column
+            if (FOptNoPageBreaks) break;
+            if (!FPendingPar && FCurrentParagraph && FCurrentParagraph->CharCount() > 0) FPendingPar = true;
+            if (value == 10) FNextParIsNewColumn = true;
+            else FNextParNeedsPageBreak = true;
+            if (!FPendingPar && FCurrentParagraph) {
+                FCurrentParagraph->IncludeProp(value == 10 ? paprNewColumn : paprNewPage);
+                FNextParNeedsPageBreak = false;
+            }
+            break;
+        case 319:  // sect
+            if (value == 0 && !FOptIngoreSections) EndParagraph();
+            break;
+        case 45:  // chftn: the footnote's own number mark
+            break;
+        case 571: {
+            static constexpr std::u16string_view kNames[] = {u"", u"DATE", u"DATE", u"DATE", u"TIME", u"PAGE"};
+            if (value >= 1 && value <= 5 && (dest == rdsNorm || dest == rdsFldrSlt)) {
+                PrepareParagraph();
+                PrintTextObj(qzobjTextObject, kNames[value], false, false, false, u"");
+            }
+            break;
+        }
+        // ---- borders
+        case 58: FBorderTarget = btPar; FBorderSide = 4; break;
+        case 59: FBorderTarget = btPar; FBorderSide = value; break;
+        case 60: FBorderTarget = btRow; FBorderSide = value; break;
+        case 61: FBorderTarget = btCell; FBorderSide = value; break;
+        case 63: case 64: case 65: {
+            if (FBorderTarget != btCell && FBorderTarget != btRow) break;
+            if (FBorderSide < 0 || FBorderSide > 3) break;
+            const int base = id == 63 ? QzAT_BorderTypeL : id == 64 ? QzAT_BorderWidthL : QzAT_BorderColorL;
+            int v = value;
+            if (id == 65) {
+                if (value < 0 || value >= static_cast<int>(FColorMapTable.size())) break;
+                v = FColorMapTable[static_cast<std::size_t>(value)] & 0xFFFFFF;
+            }
+            TQzRTFReadTable& def = Level(FTableDepth).FRowTbl;
+            SetTableValue(base + FBorderSide, v, FBorderTarget == btCell);
+            if (FBorderTarget == btCell) def.PendingBorderSides |= 1 << FBorderSide;
+            break;
+        }
+        // ---- tables
+        case 202:  // intbl
+            g.InTable = true;
+            break;
+        case 205:  // itap
+            FTableDepth = std::clamp(value - 1, 0, limits::kMaxTableDepth - 1);
+            if (value >= 1) g.InTable = true;
+            if (value > limits::kMaxTableDepth) Problem(20, u"RTF tables nested too deeply; inner tables flattened");
+            break;
+        case 206: {  // trowd
+            g.InTable = true;
+            g.ParProps.clear();
+            Level(FTableDepth).FRowTbl.Clear();
+            FBorderTarget = btNone;
+            break;
+        }
+        case 211: {
+            TQzRTFReadTable& def = Level(FTableDepth).FRowTbl;
+            def.RowLeft = value;
+            def.CellLast = value;
+            break;
+        }
+        case 212: {  // cellx
+            TQzRTFReadTable& def = Level(FTableDepth).FRowTbl;
+            if (static_cast<int>(def.Cells.size()) >= kMaxRtfRowCells) {
+                if (!def.DroppedCells) Problem(20, u"RTF row with more than 301 cells; extra cells dropped");
+                def.DroppedCells = true;
+                def.PendingCell.clear();
+                def.PendingFlags = def.PendingBestWidth = def.PendingBorderSides = 0;
+                break;
+            }
+            int right = value;
+            if (right < def.CellLast) right = def.CellLast + 30;
+            TQzRTFCellDef cell;
+            cell.Width = right - def.CellLast;
+            cell.Flags = def.PendingFlags;
+            cell.BestWidth = def.PendingBestWidth;
+            cell.BorderSides = def.PendingBorderSides;
+            cell.Props = std::move(def.PendingCell);
+            def.Cells.push_back(std::move(cell));
+            def.PendingCell.clear();
+            def.PendingFlags = def.PendingBestWidth = def.PendingBorderSides = 0;
+            def.AllWidth = right - def.RowLeft;
+            def.CellLast = right;
+            FBorderTarget = btNone;
+            break;
+        }
+        case 214: Level(FTableDepth).FRowTbl.PendingFlags |= 2; break;
+        case 216:
+            if (!FOptIgnoreRowMerge) Level(FTableDepth).FRowTbl.PendingFlags |= 1;
+            break;
+        case 250: Level(FTableDepth).FRowTbl.PendingBestWidth = value; break;
+        case 251:
+            if (value == 2) Level(FTableDepth).FRowTbl.PendingFlags |= 0x100;
+            else if (value == 3) Level(FTableDepth).FRowTbl.PendingFlags |= 0x200;
+            break;
+        case 241: SetTableValue(QzAT_PaddingLeft, value, true); break;
+        case 242: SetTableValue(QzAT_PaddingTop, value, true); break;
+        case 243: SetTableValue(QzAT_PaddingRight, value, true); break;
+        case 244: SetTableValue(QzAT_PaddingBottom, value, true); break;
+        case 245: case 246: case 247: case 248:
+            if (value == 3) Level(FTableDepth).FRowTbl.PendingFlags |= 0x10 << (id - 245);
+            break;
+        case 219: Level(FTableDepth).FRowTbl.SpaceBetweenCellsH = value; break;
+        case 217: Level(FTableDepth).FRowTbl.WidthUnit = value; break;
+        case 218: {
+            TQzRTFReadTable& def = Level(FTableDepth).FRowTbl;
+            if (def.WidthUnit == 3) def.BoxWidth = value;
+            else if (def.WidthUnit == 2) def.BoxWidth_PC = value == 5000 ? 10000 : value * 2;
+            def.WidthUnit = 0;
+            break;
+        }
+        case 223: {
+            TQzRTFReadTable& def = Level(FTableDepth).FRowTbl;
+            def.RowAlign = value;
+            if (value == 0) def.RowLeft = def.CellLast = 0;
+            break;
+        }
+        case 224: Level(FTableDepth).FRowTbl.RowHeight = value; break;
+        case 222: {
+            TQzRTFReadTable& def = Level(FTableDepth).FRowTbl;
+            if (value == 1000) def.RowFlags &= ~0x20;
+            else def.RowFlags |= value;
+            break;
+        }
+        case 221:
+            if (value != 0) Level(FTableDepth).FRowTbl.RowFlags |= 0x10;
+            break;
+        case 225: SetTableValue(QzAT_PaddingLeft, value, false); break;
+        case 226: SetTableValue(QzAT_PaddingTop, value, false); break;
+        case 227: SetTableValue(QzAT_PaddingRight, value, false); break;
+        case 228: SetTableValue(QzAT_PaddingBottom, value, false); break;
+        case 233: SetTableValue(QzAT_CellSpaceL, value, false); break;
+        case 234: SetTableValue(QzAT_CellSpaceT, value, false); break;
+        case 235: SetTableValue(QzAT_CellSpaceR, value, false); break;
+        case 236: SetTableValue(QzAT_CellSpaceB, value, false); break;
+        case 229: case 230: case 231: case 232:
+            if (value == 3) Level(FTableDepth).FRowTbl.RowFlags |= 0x40 << (id - 229);
+            break;
+        case 237: case 238: case 239: case 240:
+            if (value == 3) Level(FTableDepth).FRowTbl.RowFlags |= 0x40 << (id - 237);
+            break;
+        case 207: Problem(20, u"CellProps"); break;
+        case 201:  // cell
+            FTableDepth = 0;
+            if (dest == rdsNorm || dest == rdsFldrSlt) EndCell(0);
+            break;
+        case 204:  // nestcell
+            if (dest == rdsNorm || dest == rdsFldrSlt) {
+                g.InTable = true;
+                PrepareParagraph();
+                EndCell(FTableDepth);
+                FCurrentParagraph = Level(FTableDepth).FTableRow;
+            }
+            break;
+        case 200:
+        case 203:
+            EndRow(id == 200 ? 0 : FTableDepth);
+            break;
+        // ---- pictures
+        case 252: case 254: case 256: case 257: {
+            if (!FPicture) break;
+            static constexpr std::u16string_view kTypes[] = {u"unknown", u"wmf", u"bmp", u"emf", u"png", u"jpeg", u"pict"};
+            if (id == 252 && value >= 0 && value <= 6) FPicture->Type = kTypes[value];
+            else if (id == 254) FPicture->Type = u"wmf";
+            else FPicture->Type = u"bmp";
+            break;
+        }
+        case 261: if (FPicture) FPicture->PicW = value; break;
+        case 262: if (FPicture) FPicture->PicH = value; break;
+        case 263: if (FPicture) FPicture->PicWGoal = value; break;
+        case 264: if (FPicture) FPicture->PicHGoal = value; break;
+        case 265: if (FPicture) FPicture->ScaleX = std::clamp(value, 1, 10000); break;
+        case 266: if (FPicture) FPicture->ScaleY = std::clamp(value, 1, 10000); break;
+        default: break;
+    }
+}
+
+void TQzRTFReader::SetPageValue(int id, int value) {
+    if (FOptNoPageInfo || FLoadBodyOnly || FOptOnlyBody || (FLoadOptions & QzOpt(loIgnorePageSize))) return;
+    TQzRTFSectionProps* page = FRTFDataCollection->GetLogicalPageProps();
+    if (!page) return;
+    const int twips = std::clamp(value, 0, TQzRTFSectionProps::kMaxPageTwips);
+    switch (id) {
+        case 298: if (twips > 0) page->SetPageWidth(twips); break;
+        case 299: if (twips > 0) page->SetPageHeight(twips); break;
+        case 300: page->SetLeftMargin(twips); break;
+        case 301: page->SetRightMargin(twips); break;
+        case 302: page->SetTopMargin(twips); break;
+        case 303: page->SetBottomMargin(twips); break;
+        case 305: page->SetLandscape(true); break;
+        case 306: if (twips > 0) page->SetDefaultTabstop(twips); break;
+        case 308: page->SetMarginHeader(twips); break;
+        case 309: page->SetMarginFooter(twips); break;
+        case 312: page->SetMarginmirror(true); break;
+        default: break;
+    }
+}
+
+}  // namespace lumvex

@@ -1,0 +1,954 @@
+// The RTF reader: group stack, destinations, control-word dispatch, text and code pages, fields and pictures.
+#include "io/rtf_reader.h"
+
+#include <algorithm>
+#include <string>
+
+#include "base/limits.h"
+#include "base/unicode.h"
+#include "document/attr_codes.h"
+#include "document/char_attr_interface.h"
+#include "document/rtf_props.h"
+#include "document/styles.h"
+#include "document/text_obj.h"
+#include "io/dbcs.h"
+#include "io/rtf_words.h"
+#include "io/rtf_read_internal.h"
+
+namespace lumvex {
+
+namespace {
+
+constexpr int kParCapacity = 100;
+constexpr int kMaxColorIndex = 1023;
+constexpr int kMaxWordValue = 0xFFFFFF;
+
+int CodePageOfCharset(int charset, int ansiCodePage) {
+    switch (charset) {
+        case 0: return ansiCodePage;
+        case 2: return 0;  // symbol fonts: bytes are the glyph codes
+        case 77: return 10000;
+        case 128: return 932;
+        case 129: return 949;
+        case 134: return 936;
+        case 136: return 950;
+        case 161: return 1253;
+        case 162: return 1254;
+        case 163: return 1258;
+        case 177: return 1255;
+        case 178: return 1256;
+        case 186: return 1257;
+        case 204: return 1251;
+        case 222: return 874;
+        case 238: return 1250;
+        default: return ansiCodePage;
+    }
+}
+
+std::u16string Ascii16(std::string_view s) { return std::u16string(s.begin(), s.end()); }
+
+std::u16string Number16(int v) { return Ascii16(std::to_string(v)); }
+
+// The next word of a field instruction, with quotes removed.
+std::u16string InstructionWord(std::u16string_view inst, std::size_t& pos) {
+    while (pos < inst.size() && (inst[pos] == ' ' || inst[pos] == '\t')) ++pos;
+    std::u16string word;
+    if (pos < inst.size() && inst[pos] == '"') {
+        ++pos;
+        while (pos < inst.size() && inst[pos] != '"') word.push_back(inst[pos++]);
+        if (pos < inst.size()) ++pos;
+        return word;
+    }
+    while (pos < inst.size() && inst[pos] != ' ' && inst[pos] != '\t') word.push_back(inst[pos++]);
+    return word;
+}
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+constexpr std::u16string_view kInfoNames[] = {u"Title",   u"Subject", u"Author",  u"Keywords", u"Operator", u"DocComm",
+                                              u"DocComm", u"Manager", u"Company", u"Category", u"HLinkBase"};
+
+}  // namespace
+
+const TZorvaneReaderWriterClass& TQzRTFReader::Class() {
+    static const TZorvaneReaderWriterClass c{"TQzRTFReader", {"RTF", "DOC"}, nullptr,
+                                             &QzCreateReaderWriter<TQzRTFReader>};
+    return c;
+}
+
+const TZorvaneReaderWriterClass& TQzRTFReaderEx::Class() {
+    static const TZorvaneReaderWriterClass c{
+        "TQzRTFReaderEx", {"RTF", "DOC"}, [](std::string_view sample) { return sample.substr(0, 5) == "{\\rtf"; },
+        &QzCreateReaderWriter<TQzRTFReaderEx>};
+    return c;
+}
+
+TQzRTFReader::TQzRTFReader(TQzRTFDataCollection* doc) : TQzCustomTextReader(doc) {}
+
+TQzRTFReader::~TQzRTFReader() = default;
+
+void TQzRTFReader::SetOptions(std::string_view optionString) {
+    TQzCustomTextReader::SetOptions(optionString);
+    if (HasOption("-ignorerowmerge,")) FOptIgnoreRowMerge = true;
+    if (HasOption("-ignorerowheight,")) FOptIgnoreRowHeight = true;
+    if (HasOption("-parasnewline,")) FOptParAsNewLine = true;
+    if (HasOption("-ignoretablewidth,")) FOptIgnoreTableWidth = true;
+    if (HasOption("-ignoresections,")) FOptIngoreSections = true;
+    if (HasOption("-ignorefontstyles,")) FOptIgnoreFontStyle = true;
+}
+
+// ---------------------------------------------------------------- run
+
+TQzRTFDataBlock* TQzRTFReader::Parse(TQzStream& source) {
+    TQzCustomTextReader::Parse(source);
+    try {
+        SelectBlock(qzIsBody, qzraOnAllPages, u"");
+        FAnsiCodePage = FOptCodePage >= 1 ? FOptCodePage : 1252;
+        FCurrentCodePage = FAnsiCodePage;
+        FPlainAttr = FAttrInterface->CA();
+        // Page defaults of RTF, replaced by the file's page words.
+        for (const auto& [id, value] : {std::pair{298, 12240}, {299, 15840}, {300, 1800}, {301, 1800}, {302, 1440},
+                                        {303, 1440}, {306, 720}, {308, 720}, {309, 720}})
+            SetPageValue(id, value);
+        Run();
+        Cleanup();
+        FinishInput();
+    } catch (...) {
+        FReadingError = true;
+        FStack.clear();
+        FinishInput();
+        throw;
+    }
+    FStack.clear();
+    FTableVar.clear();
+    return FRTFData;
+}
+
+void TQzRTFReader::Run() {
+    // The tokenizer works on the whole input in one piece.
+    std::string input;
+    while (CopyBytes(input, 1 << 20) > 0) {
+    }
+    TRtfTokenizer tok(input, FClipboardOperation ? rnulEndsInput : rnulIgnore);
+    FTok = &tok;
+    bool started = false;
+    for (;;) {
+        if (FRootClosed && !(FLoadOptions & QzOpt(loNoRTFStartTags))) break;
+        const TRtfToken t = tok.Next();
+        if (t.Kind == rtkEnd) break;
+        switch (t.Kind) {
+            case rtkGroupOpen:
+                if (t.Has(rtfTooDeep)) {
+                    if (!FAnyTooDeep) Problem(20, u"RTF groups nested too deeply; inner groups skipped");
+                    FAnyTooDeep = true;
+                    tok.SkipGroup();
+                    break;
+                }
+                PushGroup();
+                started = true;
+                break;
+            case rtkGroupClose:
+                if (FStack.empty()) break;
+                if (!PopGroup() && !(FLoadOptions & QzOpt(loNoRTFStartTags))) {
+                    FTok = nullptr;
+                    return;
+                }
+                break;
+            default:
+                if (!started || FStack.empty()) break;  // nothing counts outside the root group
+                if (Top().FDestination == rdsSkip) break;
+                switch (t.Kind) {
+                    case rtkControlWord: HandleWord(t); break;
+                    case rtkControlSymbol: HandleSymbol(t.Byte); break;
+                    case rtkHexByte: EmitByte(t.Byte); break;
+                    case rtkIgnorable: {
+                        // An unknown destination after "\*" is skipped; a known one is entered.
+                        const TRtfToken w = tok.Next();
+                        const TQzRTFTagParams* tag = w.Kind == rtkControlWord ? FindRTFTag(w.Name()) : nullptr;
+                        if (tag && (tag->TagAction == rtaDestination || tag->ActionID == 501 || tag->ActionID == 544)) {
+                            HandleWord(w);
+                        } else if (w.Kind == rtkGroupClose) {
+                            if (!PopGroup()) return;
+                        } else {
+                            SkipCurrentGroup();
+                        }
+                        break;
+                    }
+                    case rtkBinary:
+                        if (Top().FDestination == rdsPicture && FPicture) FPicture->Binary.append(t.Data);
+                        break;
+                    case rtkText:
+                        if (t.Has(rtfBadHex)) EmitByte('\'');
+                        else HandleText(t.Data);
+                        break;
+                    case rtkError:
+                        if (t.Error == rteBinaryPastEnd) Problem(20, u"RTF binary data longer than the input");
+                        break;
+                    default: break;
+                }
+        }
+    }
+    FTok = nullptr;
+}
+
+void TQzRTFReader::PushGroup() {
+    auto g = std::make_unique<TGroup>();
+    if (!FStack.empty()) {
+        const TGroup& top = Top();
+        g->FDestination = top.FDestination;
+        g->FCurrentCodePage = top.FCurrentCodePage;
+        g->UnicodeSkip = top.UnicodeSkip;
+        g->InTable = top.InTable;
+        g->ParProps = top.ParProps;
+        if (top.FDestination == rdsStyleSheet) FCurrentString.clear();  // a new entry
+        else g->StyleNr = top.StyleNr;
+    } else {
+        g->FCurrentCodePage = FCurrentCodePage;
+    }
+    g->CharAttr = FAttrInterface->CA();
+    FStack.push_back(std::move(g));
+}
+
+bool TQzRTFReader::PopGroup() {
+    std::unique_ptr<TGroup> g = std::move(FStack.back());
+    FStack.pop_back();
+    LeaveDestination(*g);
+    FAttrInterface->SetCA(g->CharAttr);
+    if (FStack.empty()) return false;
+    FCurrentCodePage = Top().FCurrentCodePage;
+    return true;
+}
+
+void TQzRTFReader::SkipCurrentGroup() {
+    if (!FTok) return;
+    Top().FDestination = rdsSkip;
+    FTok->SkipGroup();
+    if (!PopGroup()) FRootClosed = true;
+}
+
+// ---------------------------------------------------------------- words
+
+void TQzRTFReader::HandleWord(const TRtfToken& token) {
+    const TQzRTFTagParams* tag = FindRTFTag(token.Name());
+    if (!tag) return;
+    // Property values hold 24 bits; the clamp also keeps the arithmetic on values in range.
+    const int value = std::clamp(RTFTagValue(*tag, token.HasParam, token.Param), -kMaxWordValue, kMaxWordValue);
+    switch (tag->TagAction) {
+        case rtaSymbol: EmitChar(static_cast<char16_t>(tag->ActionID)); break;
+        case rtaDestination: EnterDestination(tag->ActionID, value); break;
+        case rtaAction:
+            if (tag->ActionID == 544) EmitUnicode(token.HasParam ? token.Param : 0);
+            else DoControlWord(tag->ActionID, value, false);
+            FLastAction = tag->ActionID;
+            break;
+        case rtaSectionAction:
+            DoControlWord(tag->ActionID, value, true);
+            FLastAction = tag->ActionID;
+            break;
+    }
+}
+
+void TQzRTFReader::HandleSymbol(std::uint8_t byte) {
+    switch (byte) {
+        case '\\': case '{': case '}': EmitChar(byte); break;
+        case '~': EmitChar(0xA0); break;
+        case '_': EmitChar('-'); break;
+        case '-': FLastWasHyphen = Top().FDestination == rdsNorm; break;
+        case '\n': EmitChar(10); break;
+        case '\t': EmitChar(9); break;
+        default: break;  // CR and other bytes form an empty word
+    }
+}
+
+void TQzRTFReader::EnterDestination(int id, int value) {
+    const std::size_t depth = FStack.size();  // a skipped group is popped: g is gone then
+    TGroup& g = Top();
+    switch (id) {
+        case 18: g.FDestination = rdsFontTbl; FFontNr = -1; FFontName.clear(); break;
+        case 19: g.FDestination = rdsColorTable; FColorMapTable.clear(); FRed = FGreen = FBlue = -1; break;
+        case 20: g.FDestination = rdsNestRowProps; break;
+        case 22: g.FDestination = value == 0 ? rdsInfoGroup : rdsSkip; break;
+        case 21:
+            if (value >= 0 && value < static_cast<int>(std::size(kInfoNames)) && !FOptNoVariables &&
+                !(FLoadOptions & QzOpt(loDontLoadRTFVariables))) {
+                g.FDestination = rdsAnyString;
+                g.InfoItem = value;
+                FCurrentString.clear();
+            } else {
+                g.FDestination = rdsSkip;
+            }
+            break;
+        case 70:  // generator
+            g.FDestination = rdsAnyString;
+            g.InfoItem = 100;
+            FCurrentString.clear();
+            break;
+        case 9: StartField(); break;
+        case 11:
+            if (!FFields.empty()) {
+                g.FDestination = rdsFieldStringBuilder;
+            } else {
+                g.FDestination = rdsSkip;
+            }
+            break;
+        case 17: FieldResultStarts(); break;
+        case 30: case 31:
+            if (FOptNoBookmarks) {
+                g.FDestination = rdsSkip;
+                break;
+            }
+            g.FDestination = rdsBookmark;
+            g.BookmarkEnd = id == 31;
+            FCurrentString.clear();
+            break;
+        case 3:  // pict
+            if (FOptNoImages || (FLoadOptions & QzOpt(loIgnoreGraphics)) || FPicture) {
+                g.FDestination = rdsSkip;
+                break;
+            }
+            g.FDestination = rdsPicture;
+            g.OwnsPicture = true;
+            FPicture = std::make_unique<TPicture>();
+            break;
+        case 6:   // shppict: its picture is read
+        case 61:  // shprslt: the substitute text and picture of a shape
+        case 62:  // shptxt
+            break;
+        case 32: case 33: {
+            if (FOptOnlyBody || FLoadBodyOnly || (FLoadOptions & QzOpt(loIgnoreHeaderFooter))) {
+                g.FDestination = rdsSkip;
+                break;
+            }
+            static constexpr TQzPagePropertyRange kRanges[] = {qzraOnAllPages, qzraOnOddPages, qzraOnEvenPages,
+                                                               qzraOnFirstPage};
+            const TQzPagePropertyRange range = value >= 0 && value <= 3 ? kRanges[value] : qzraOnAllPages;
+            EnterBlock(id == 32 ? qzIsHeader : qzIsFooter, range, u"");
+            break;
+        }
+        case 27: {  // footnote
+            if (FOptOnlyBody || FLoadBodyOnly) {
+                g.FDestination = rdsSkip;
+                break;
+            }
+            const std::u16string name = u"FOOT_" + Number16(++FFootnoteNr);
+            PrepareParagraph();
+            PrintTextObj(qzobjFootnote, name, false, false, false, u"");
+            EnterBlock(qzIsFootnote, qzraNamed, name);
+            break;
+        }
+        case 35:
+            g.FDestination = FOptNoStyles || (FLoadOptions & QzOpt(loIgnoreStylesheet)) ? rdsSkip : rdsStyleSheet;
+            FCurrentString.clear();
+            break;
+        case 46: case 50:  // listtext, pntext: the number as text, kept while lists are not converted
+            break;
+        default:
+            g.FDestination = rdsSkip;
+            break;
+    }
+    if (FStack.size() == depth && Top().FDestination == rdsSkip) SkipCurrentGroup();
+}
+
+void TQzRTFReader::LeaveDestination(TGroup& closing) {
+    if (closing.Restore) {
+        TBlockContext& c = *closing.Restore;
+        BlockFinished();
+        FWorkRTFData = c.WorkBlock;
+        FCurrentParagraph = c.Current;
+        FParLevel = c.ParLevel;
+        FPendingPar = c.PendingPar;
+        FTableDepth = c.TableDepth;
+        FTableVar = std::move(c.Tables);
+    }
+    switch (closing.FDestination) {
+        case rdsFontTbl:
+            if (FFontNr >= 0 && !FFontName.empty()) FinishFontEntry();
+            break;
+        case rdsAnyString:
+            if (closing.InfoItem == 100) {
+                FRTFDataCollection->Variables().SetString(u"generator", FCurrentString);
+            } else if (closing.InfoItem >= 0) {
+                FRTFDataCollection->Variables().SetString(kInfoNames[closing.InfoItem], FCurrentString);
+            }
+            FCurrentString.clear();
+            break;
+        case rdsStyleSheet:
+            FinishStyleEntry(closing);
+            break;
+        case rdsBookmark: {
+            std::u16string name = FCurrentString;
+            FCurrentString.clear();
+            while (!name.empty() && name.back() == ' ') name.pop_back();
+            if (name.empty() || FStack.empty() || Top().FDestination != rdsNorm) break;
+            PrepareParagraph();
+            PrintTextObj(qzobjBookmark, name, false, closing.BookmarkEnd, !closing.BookmarkEnd, u"");
+            break;
+        }
+        default: break;
+    }
+    if (closing.OwnsPicture) FinishPicture();
+    if (closing.FieldSlot > 0 && closing.FieldSlot <= static_cast<int>(FFields.size())) {
+        std::unique_ptr<TField> f = std::move(FFields[static_cast<std::size_t>(closing.FieldSlot - 1)]);
+        FFields.resize(static_cast<std::size_t>(closing.FieldSlot - 1));
+        if (f) FinishField(*f);
+    }
+}
+
+void TQzRTFReader::EnterBlock(TQzPagePropertyKind kind, TQzPagePropertyRange range, std::u16string_view name) {
+    auto c = std::make_unique<TBlockContext>();
+    c->WorkBlock = FWorkRTFData;
+    c->Current = FCurrentParagraph;
+    c->ParLevel = FParLevel;
+    c->PendingPar = FPendingPar;
+    c->TableDepth = FTableDepth;
+    c->Tables = std::move(FTableVar);
+    FTableVar.clear();
+    FTableDepth = 0;
+    Top().Restore = std::move(c);
+    Top().InTable = false;
+    Top().ParProps.clear();
+    SelectBlock(kind, range, name);
+    FPendingPar = true;
+    if (!FWorkRTFData) SkipCurrentGroup();
+}
+
+// ---------------------------------------------------------------- text
+
+void TQzRTFReader::HandleText(std::string_view bytes) {
+    const TQzRDS dest = Top().FDestination;
+    if (dest == rdsPicture) {
+        if (FPicture)
+            for (char c : bytes)
+                if (IsHexDigit(c)) FPicture->Hex.push_back(c);
+        return;
+    }
+    if (dest == rdsNorm || dest == rdsFldrSlt) {
+        // Plain ASCII runs go in one step; other bytes through the code page.
+        std::size_t i = 0;
+        while (i < bytes.size()) {
+            std::size_t j = i;
+            if (!QzIsDbcsCodePage(FCurrentCodePage) || !FDecoder.LastWasLead())
+                while (j < bytes.size() && static_cast<unsigned char>(bytes[j]) < 0x80) ++j;
+            if (j > i) {
+                if (cLastReadUnicode) PrintUnicodeEntity(cLastReadUnicode), cLastReadUnicode = 0;
+                PrepareParagraph();
+                if (FCurrentParagraph) AddUnicodeText(Ascii16(bytes.substr(i, j - i)));
+                i = j;
+                continue;
+            }
+            EmitByte(static_cast<std::uint8_t>(bytes[i]));
+            ++i;
+        }
+        return;
+    }
+    for (char c : bytes) EmitByte(static_cast<std::uint8_t>(c));
+}
+
+void TQzRTFReader::EmitByte(std::uint8_t byte) {
+    const TQzRDS dest = Top().FDestination;
+    if (dest == rdsNorm || dest == rdsFldrSlt) {
+        PrepareParagraph();
+        if (!FCurrentParagraph) return;
+        if (cLastReadUnicode) {
+            const char32_t pending = cLastReadUnicode;
+            cLastReadUnicode = 0;
+            PrintUnicodeEntity(pending);
+        }
+        if (QzIsDbcsCodePage(FCurrentCodePage)) AddDBCSChar(byte, FCurrentCodePage);
+        else if (byte < 0x80 || FCurrentCodePage == 0) AddUnicodeChar(byte);
+        else AddANSIChar(byte, FCurrentCodePage);
+        return;
+    }
+    AppendStringByte(byte);
+}
+
+void TQzRTFReader::AppendStringByte(std::uint8_t byte) {
+    const TQzRDS dest = Top().FDestination;
+    if (dest == rdsFontTbl) {
+        if (byte == ';') {
+            FinishFontEntry();
+            return;
+        }
+        if (FFontName.size() < 256) FFontName.push_back(static_cast<char>(byte));
+        return;
+    }
+    if (dest == rdsColorTable) {
+        if (byte == ';') FinishColorEntry();
+        return;
+    }
+    if (byte < 0x80 || FCurrentCodePage == 0) {
+        AppendString(byte);
+        return;
+    }
+    const TQzDecodedChars d = QzDecodeSingleByte(FCurrentCodePage, byte);
+    for (int i = 0; i < d.n; ++i) AppendString(d.c[i]);
+}
+
+void TQzRTFReader::AppendString(char16_t c) {
+    const TQzRDS dest = Top().FDestination;
+    if (dest == rdsAnyString || dest == rdsBookmark || dest == rdsStyleSheet) {
+        if (FCurrentString.size() < 65536) FCurrentString.push_back(c);
+    } else if (dest == rdsFieldStringBuilder && !FFields.empty() && FFields.back()) {
+        if (FFields.back()->Instruction.size() < 65536) FFields.back()->Instruction.push_back(c);
+    } else if (dest == rdsFontTbl && c < 0x80) {
+        AppendStringByte(static_cast<std::uint8_t>(c));
+    }
+}
+
+void TQzRTFReader::EmitChar(char16_t c) {
+    const TQzRDS dest = Top().FDestination;
+    if (dest == rdsNorm || dest == rdsFldrSlt) {
+        PrepareParagraph();
+        AddUnicodeChar(c);
+        return;
+    }
+    AppendString(c);
+}
+
+void TQzRTFReader::EmitUnicode(int value) {
+    const int skip = Top().UnicodeSkip;
+    const char16_t u = static_cast<char16_t>(static_cast<std::uint32_t>(value) & 0xFFFF);
+    const TQzRDS dest = Top().FDestination;
+    if (dest == rdsNorm || dest == rdsFldrSlt) {
+        PrepareParagraph();
+        if (u >= 0xDC00 && u <= 0xDFFF && cLastReadUnicode >= 0xD800 && cLastReadUnicode <= 0xDBFF) {
+            const char32_t scalar = 0x10000 + ((cLastReadUnicode - 0xD800) << 10) + (u - 0xDC00);
+            cLastReadUnicode = 0;
+            PrintUnicodeEntity(scalar);
+        } else if (u >= 0xD800 && u <= 0xDBFF) {
+            if (cLastReadUnicode) {
+                const char32_t pending = cLastReadUnicode;
+                cLastReadUnicode = 0;
+                PrintUnicodeEntity(pending);
+            }
+            cLastReadUnicode = u;
+        } else {
+            AddUnicodeChar(u);  // flushes a pending value first
+        }
+    } else if (dest == rdsFontTbl) {
+        // Font names are kept in bytes; a Unicode name falls back to its ASCII letters.
+        if (u < 0x80) AppendStringByte(static_cast<std::uint8_t>(u));
+    } else {
+        AppendString(u);
+    }
+    if (FTok && skip > 0) FTok->SkipUnicodeFallback(skip);
+}
+
+// ---------------------------------------------------------------- fonts and colours
+
+void TQzRTFReader::FinishFontEntry() {
+    if (FFontNr < 0) {
+        FFontName.clear();
+        return;
+    }
+    std::string name = FFontName;
+    while (!name.empty() && (name.back() == ' ' || name.back() == ';')) name.pop_back();
+    while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+    TFontEntry e;
+    e.CodePage = FFontCharset >= 0 ? CodePageOfCharset(FFontCharset, FAnsiCodePage) : FAnsiCodePage;
+    std::u16string wide;
+    for (char ch : name) {
+        const auto b = static_cast<std::uint8_t>(ch);
+        if (b < 0x80) {
+            wide.push_back(b);
+        } else {
+            const TQzDecodedChars d = QzDecodeSingleByte(QzIsDbcsCodePage(e.CodePage) ? 1252 : e.CodePage, b);
+            for (int i = 0; i < d.n; ++i) wide.push_back(d.c[i]);
+        }
+    }
+    e.Index = wide.empty() || FOptIgnoreFonts ? -1 : FRTFProps->AddFontName(wide);
+    if (FFontCharset >= 0 && e.Index >= 0) FRTFProps->AddFontCharset(e.Index, FFontCharset);
+    FFontTbl[FFontNr] = e;
+    FFontNr = -1;
+    FFontCharset = -1;
+    FFontName.clear();
+}
+
+void TQzRTFReader::FinishColorEntry() {
+    if (static_cast<int>(FColorMapTable.size()) <= kMaxColorIndex) {
+        const bool any = FRed >= 0 || FGreen >= 0 || FBlue >= 0;
+        FColorMapTable.push_back(any ? RGBToColor(std::max(FRed, 0), std::max(FGreen, 0), std::max(FBlue, 0)) : clNone);
+    }
+    FRed = FGreen = FBlue = -1;
+}
+
+void TQzRTFReader::SetFontNr(int nr) {
+    const auto it = FFontTbl.find(nr);
+    if (it == FFontTbl.end()) return;
+    if (it->second.Index >= 0) FAttrInterface->SetFont(it->second.Index);
+    FCurrentCodePage = it->second.CodePage;
+    Top().FCurrentCodePage = FCurrentCodePage;
+}
+
+void TQzRTFReader::SetCharStyle(TOneWrtStyle style, int value) {
+    if (FOptIgnoreFontStyle && (style == afsBold || style == afsItalic || style == afsUnderline)) return;
+    if (value != 0) FAttrInterface->IncludeStyle(style);
+    else FAttrInterface->ExcludeStyle(style);
+}
+
+// ---------------------------------------------------------------- paragraphs
+
+void TQzRTFReader::SetParValue(int code, int value) {
+    std::vector<TQzRTFParValue>& props = Top().ParProps;
+    for (auto& p : props)
+        if (p.first == code) {
+            p.second = value;
+            return;
+        }
+    props.emplace_back(code, value);
+}
+
+void TQzRTFReader::FinishStyleEntry(TGroup& entry) {
+    std::u16string name = std::move(FCurrentString);
+    FCurrentString.clear();
+    if (entry.StyleNr < 0 || FStack.empty() || Top().FDestination != rdsStyleSheet) return;
+    while (!name.empty() && (name.back() == ';' || name.back() == ' ')) name.pop_back();
+    while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+    if (name.empty()) return;
+    TQzRTFStyleElement* style = FRTFProps->ParStyles().Add(name);
+    if (!style) return;
+    for (const auto& [code, value] : entry.ParProps)
+        if (value != 0) style->ASet(code, value);
+    // Character attributes the entry set beyond those of the style sheet group.
+    const TQzCharAttr& now = FAttrInterface->CA();
+    for (int code = 1; code <= QzCharAttrCodes; ++code)
+        if (now.Has(code) && (!entry.CharAttr.Has(code) || entry.CharAttr.Get(code) != now.Get(code)))
+            style->ASet(code, now.Get(code));
+    FStyleIds[entry.StyleNr] = style->id();
+}
+
+void TQzRTFReader::ApplyParProps(TParagraph* par) {
+    if (!par) return;
+    if (const int nr = Top().StyleNr; nr >= 0 && !FOptNoStyles) {
+        const auto it = FStyleIds.find(nr);
+        if (it != FStyleIds.end()) par->SetStyle(it->second, false, false);
+    }
+    for (const auto& [code, value] : Top().ParProps) {
+        if (value == 0) par->ADel(code);
+        else par->ASet(code, value);
+    }
+}
+
+int TQzRTFReader::TableDepth() const { return FTableDepth; }
+
+TQzRTFTableStack& TQzRTFReader::Level(int depth) {
+    depth = std::clamp(depth, 0, limits::kMaxTableDepth - 1);
+    while (static_cast<int>(FTableVar.size()) <= depth) FTableVar.push_back(std::make_unique<TQzRTFTableStack>());
+    return *FTableVar[static_cast<std::size_t>(depth)];
+}
+
+void TQzRTFReader::CloseTables() {
+    for (auto& l : FTableVar) {
+        l->FTableParent = l->FTableRow = l->FCell = nullptr;
+        l->FInsideCell = false;
+    }
+}
+
+void TQzRTFReader::PrepareParagraph() {
+    if (!FWorkRTFData) return;
+    TGroup& g = Top();
+    if (g.InTable) {
+        OpenCell(TableDepth());
+        return;
+    }
+    if (!FTableVar.empty() && FTableVar[0]->FTableParent) {
+        // Text outside the table: the table ends, a paragraph follows it.
+        TParagraph* table = FTableVar[0]->FTableParent;
+        CloseTables();
+        FParLevel = 0;
+        FCurrentParagraph = table;
+        FPendingPar = true;
+    }
+    if (!FPendingPar && FCurrentParagraph) return;
+    if (FCurrentParagraph && FCurrentParagraph->ParentPar()) {
+        // Back to the top level of the block.
+        TParagraph* top = FCurrentParagraph;
+        while (top->ParentPar()) top = top->ParentPar();
+        FCurrentParagraph = top;
+        FParLevel = 0;
+    }
+    NewParagraph(kParCapacity);
+    ApplyParProps(FCurrentParagraph);
+    FPendingPar = false;
+}
+
+void TQzRTFReader::OpenCell(int depth) {
+    depth = std::clamp(depth, 0, limits::kMaxTableDepth - 1);
+    // Deeper levels end: their tables are complete.
+    for (std::size_t d = static_cast<std::size_t>(depth) + 1; d < FTableVar.size(); ++d) {
+        TQzRTFTableStack& l = *FTableVar[d];
+        l.FTableParent = l.FTableRow = l.FCell = nullptr;
+        l.FInsideCell = false;
+    }
+    bool opened = false;
+    for (int d = 0; d <= depth; ++d) {
+        TQzRTFTableStack& l = Level(d);
+        if (l.FInsideCell && l.FCell) continue;
+        if (!l.FTableParent) {
+            TParagraph* parent = d == 0 ? nullptr : Level(d - 1).FCell;
+            if (d == 0) {
+                if (FCurrentParagraph) {
+                    while (FCurrentParagraph->ParentPar()) FCurrentParagraph = FCurrentParagraph->ParentPar();
+                }
+                FParLevel = 0;
+                NewParagraph(4);
+            } else {
+                LinkNewParagraph(4, parent);
+            }
+            l.FTableParent = FCurrentParagraph;
+            l.FTableParent->SetParagraphType(qzIsTable);
+            l.FTableRow = nullptr;
+        }
+        if (!l.FTableRow) {
+            l.FTableRow = LinkNewParagraph(4, l.FTableParent);
+            l.FTableRow->SetParagraphType(qzIsTableRow);
+            l.FCell = nullptr;
+        }
+        TParagraph* cell = LinkNewParagraph(kParCapacity, l.FTableRow);
+        cell->SetParagraphType(qzIsSTDPar);
+        cell->IncludeProp(paprIsTable);
+        ApplyParProps(cell);
+        l.FCell = cell;
+        l.FInsideCell = true;
+        opened = true;
+    }
+    // The text goes to the cell, or to a further paragraph of it after a paragraph end.
+    TParagraph* cell = Level(depth).FCell;
+    TParagraph* last = cell->LastChild();
+    if (opened) {
+        FCurrentParagraph = cell;
+        FPendingPar = false;
+    } else if (FPendingPar || (last && last->ParagraphType() == qzIsTable)) {
+        LinkNewParagraph(kParCapacity, cell);
+        ApplyParProps(FCurrentParagraph);
+        FPendingPar = false;
+    } else if (FCurrentParagraph != cell && (!FCurrentParagraph || !cell->Contains(FCurrentParagraph))) {
+        FCurrentParagraph = last ? last : cell;
+    }
+    FParLevel = 0;
+}
+
+void TQzRTFReader::EndParagraph() {
+    if (FOptParAsNewLine && !Top().InTable) {
+        PrepareParagraph();
+        AddUnicodeChar(10);
+        return;
+    }
+    PrepareParagraph();
+    FPendingPar = true;
+}
+
+void TQzRTFReader::EndCell(int depth) {
+    TQzRTFTableStack& l = Level(depth);
+    if (!l.FInsideCell) {
+        const bool was = Top().InTable;
+        Top().InTable = true;
+        OpenCell(depth);
+        Top().InTable = was;
+    }
+    l.FInsideCell = false;
+    FPendingPar = true;
+}
+
+void TQzRTFReader::EndRow(int depth) {
+    TQzRTFTableStack& l = Level(depth);
+    TQzRTFReadTable& def = l.FRowTbl;
+    if (!l.FTableRow && def.Cells.empty()) return;
+    if (def.Cells.empty()) Problem(20, u"Cellcount = 0 in TableDepth " + Number16(depth));
+    TParagraph* row = l.FTableRow;
+    TParagraph* table = l.FTableParent;
+    if (row) {
+        for (const auto& [code, value] : def.RowProps) row->ASet(code, value);
+        if (def.SpaceBetweenCellsH != 0) {
+            if (!row->AHasAttrib(QzAT_PaddingLeft)) row->ASet(QzAT_PaddingLeft, def.SpaceBetweenCellsH);
+            if (!row->AHasAttrib(QzAT_PaddingRight)) row->ASet(QzAT_PaddingRight, def.SpaceBetweenCellsH);
+        }
+        if (def.RowFlags & 1) row->IncludeProp(paprIsHeader);
+        if (def.RowFlags & 2) row->IncludeProp(paprIsFooter);
+        if (def.RowFlags & 0x800) row->IncludeProp(paprIsCollapsed);
+        if (def.RowFlags & 4) row->ASet(QzAT_ParKeep, 1);
+        if (def.RowFlags & 8) row->ASet(QzAT_ParKeepN, 1);
+        if (def.RowFlags & 0x10) row->IncludeProp(paprAutoFit);
+        if (def.RowFlags & 0x20) row->IncludeProp(paprRightToLeft);
+        if (!FOptIgnoreRowHeight && def.RowHeight < 0) {
+            row->ASet(QzAT_BoxMaxHeight, -def.RowHeight);
+            row->ASet(QzAT_BoxMinHeight, -def.RowHeight);
+        } else if (!FOptIgnoreRowHeight && def.RowHeight > 0) {
+            row->ASet(QzAT_BoxMinHeight, def.RowHeight);
+        }
+        if (table && def.RowAlign == 1) table->ASet(QzAT_Box_Align, 8);
+        if (table && def.RowAlign == 2) table->ASet(QzAT_Box_Align, 16);
+        const bool firstRow = table && table->ChildPar() == row;
+        std::size_t i = 0;
+        for (TParagraph* cell = row->ChildPar(); cell; cell = cell->NextPar(), ++i) {
+            cell->IncludeProp(paprIsTable);
+            if (i >= def.Cells.size()) continue;
+            const TQzRTFCellDef& cd = def.Cells[i];
+            for (const auto& [code, value] : cd.Props)
+                if (!cell->AHasAttrib(code)) cell->ASet(code, value);
+            if (cd.BorderSides) cell->ASet(QzAT_BorderFlags, cd.BorderSides);
+            if (def.Cells.size() == 1) {
+                if (firstRow && table) table->ASet(QzAT_BoxWidth, cd.Width);
+            } else if ((cd.Flags & 0x100) && cd.BestWidth > 0) {
+                cell->ASet(QzAT_COLWIDTH_PC, 2 * cd.BestWidth);
+            } else if ((cd.Flags & 0x200) && cd.BestWidth > 0) {
+                cell->ASet(QzAT_COLWIDTH, cd.BestWidth);
+            } else {
+                cell->ASet(QzAT_COLWIDTH, cd.Width);
+            }
+            if ((cd.Flags & 1) && !FOptIgnoreRowMerge) {
+                cell->IncludeProp(paprRowMerge);
+                if (TParagraph* above = cell->RowUp(); above && !above->HasProp(paprRowMerge))
+                    above->IncludeProp(paprRowMergeFirst);
+            }
+            if (cd.Flags & 2) cell->IncludeProp(paprColMerge);
+        }
+        if (table && def.RowLeft != 0) table->ASet(QzAT_BoxMarginLeft, def.RowLeft);
+        if (table && def.AllWidth != 0 && !(def.RowFlags & 0x10) &&
+            (firstRow || table->AGetDef(QzAT_BoxWidth, 0) < def.AllWidth)) {
+            if (def.BoxWidth > 0) table->ASet(QzAT_BoxWidth, def.BoxWidth);
+            else if (def.BoxWidth_PC > 0) table->ASet(QzAT_BoxWidth_PC, def.BoxWidth_PC);
+            else if (!FOptIgnoreTableWidth && table->AGetDef(QzAT_BoxWidth, 0) < def.AllWidth)
+                table->ASet(QzAT_BoxWidth, def.AllWidth);
+        }
+    }
+    def.CellLast = 0;
+    l.FTableRow = nullptr;
+    l.FCell = nullptr;
+    l.FInsideCell = false;
+    if (depth > 0) def.Clear();  // a nested row's definition follows its cells
+    FCurrentParagraph = table ? table : FCurrentParagraph;
+    FPendingPar = true;
+}
+
+// ---------------------------------------------------------------- tables
+
+void TQzRTFReader::SetTableValue(int code, int value, bool cell) {
+    TQzRTFReadTable& def = Level(TableDepth()).FRowTbl;
+    std::vector<TQzRTFParValue>& props = cell ? def.PendingCell : def.RowProps;
+    for (auto& p : props)
+        if (p.first == code) {
+            p.second = value;
+            return;
+        }
+    props.emplace_back(code, value);
+}
+
+// ---------------------------------------------------------------- fields and pictures
+
+void TQzRTFReader::StartField() {
+    if (static_cast<int>(FFields.size()) >= limits::kMaxFieldDepth) {
+        SkipCurrentGroup();
+        return;
+    }
+    FFields.push_back(std::make_unique<TField>());
+    Top().FieldSlot = static_cast<int>(FFields.size());
+    Top().FDestination = rdsField;
+}
+
+void TQzRTFReader::FieldResultStarts() {
+    TGroup& g = Top();
+    if (FFields.empty() || !FFields.back()) {
+        g.FDestination = rdsNorm;
+        return;
+    }
+    TField& f = *FFields.back();
+    f.ResultStarted = true;
+    std::size_t pos = 0;
+    const std::u16string cmd = InstructionWord(f.Instruction, pos);
+    std::u16string upper;
+    for (char16_t c : cmd) upper.push_back(c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 32) : c);
+    g.FDestination = rdsNorm;
+    if (upper == u"HYPERLINK" && !FOptNoHyperlinks) {
+        std::u16string target, word;
+        while (!(word = InstructionWord(f.Instruction, pos)).empty()) {
+            if (word == u"\\l") {
+                target += u"#" + InstructionWord(f.Instruction, pos);
+            } else if (word.size() == 2 && word[0] == '\\') {
+                InstructionWord(f.Instruction, pos);  // switch argument
+            } else if (target.empty()) {
+                target = word;
+            }
+        }
+        PrepareParagraph();
+        if (PrintTextObj(qzobjHyperlink, u"", false, false, true, target)) {
+            f.NeedsClosing = true;
+            f.ClosingType = qzobjHyperlink;
+        }
+    } else if (upper == u"MERGEFIELD") {
+        if (!FOptNoMergeFields) {
+            PrepareParagraph();
+            PrintTextObj(qzobjMergeField, InstructionWord(f.Instruction, pos), false, false, false, u"");
+        }
+        f.SkipResult = true;
+        SkipCurrentGroup();
+    }
+}
+
+void TQzRTFReader::FinishField(TField& field) {
+    if (field.NeedsClosing && !FStack.empty()) {
+        const TQzRDS was = Top().FDestination;
+        Top().FDestination = rdsNorm;
+        PrepareParagraph();
+        PrintTextObj(field.ClosingType, u"", false, true, false, u"");
+        Top().FDestination = was;
+    }
+}
+
+void TQzRTFReader::FinishPicture() {
+    std::unique_ptr<TPicture> pic = std::move(FPicture);
+    if (!pic || FStack.empty()) return;
+    const bool binary = !pic->Binary.empty();
+    if (!binary && pic->Hex.size() < 2) return;  // nothing to show: the picture is dropped
+    const TQzRDS was = Top().FDestination;
+    if (was != rdsNorm && was != rdsFldrSlt) return;
+    PrepareParagraph();
+    TQzTextObj* obj = PrintTextObj(qzobjImage, u"", false, false, false, u"");
+    if (!obj) return;
+    // Twips: the goal size wins, else pixels at 15 twips each; both scaled.
+    const int w = pic->PicWGoal > 0 ? pic->PicWGoal : pic->PicW * 15;
+    const int h = pic->PicHGoal > 0 ? pic->PicHGoal : pic->PicH * 15;
+    obj->SetWidth(static_cast<int>(static_cast<long long>(w) * pic->ScaleX / 100));
+    obj->SetHeight(static_cast<int>(static_cast<long long>(h) * pic->ScaleY / 100));
+    obj->SetExtraProp(u"type", pic->Type);
+    obj->SetExtraProp(u"picw", Number16(pic->PicW));
+    obj->SetExtraProp(u"pich", Number16(pic->PicH));
+    obj->SetExtraProp(u"picwgoal", Number16(pic->PicWGoal));
+    obj->SetExtraProp(u"pichgoal", Number16(pic->PicHGoal));
+    obj->SetExtraProp(u"picscalex", Number16(pic->ScaleX));
+    obj->SetExtraProp(u"picscaley", Number16(pic->ScaleY));
+    // The bytes as lower-case hex, whichever form the file used.
+    std::string hex;
+    if (binary) {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        hex.reserve(pic->Binary.size() * 2);
+        for (unsigned char b : pic->Binary) {
+            hex.push_back(kDigits[b >> 4]);
+            hex.push_back(kDigits[b & 15]);
+        }
+    } else {
+        hex = std::move(pic->Hex);
+        if (hex.size() % 2) hex.pop_back();
+        for (char& c : hex)
+            if (c >= 'A' && c <= 'F') c = static_cast<char>(c + 32);
+    }
+    obj->SetExtraProp(u"data", Ascii16(hex));
+}
+
+// ---------------------------------------------------------------- clean-up
+
+void TQzRTFReader::Cleanup() {
+    if (!FRTFData) return;
+    FWorkRTFData = FRTFData;
+    TParagraph* last = FRTFData->LastPar();
+    if (last && last->ParagraphType() == qzIsTable) {
+        FCurrentParagraph = last;
+        FParLevel = 0;
+        NewParagraph(kParCapacity);
+    }
+    if (FOptParAsNewLine && last && last->ParagraphType() == qzIsSTDPar && last->CharCount() > 0 &&
+        last->CharAt(last->CharCount() - 1) == 10)
+        last->DeleteChar(last->CharCount() - 1);
+}
+
+}  // namespace lumvex

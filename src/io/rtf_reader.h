@@ -1,0 +1,170 @@
+// The RTF reader: groups and destinations, character and paragraph formatting, fonts, colours, tables, fields, pictures.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "document/char_attr.h"
+#include "document/colors.h"
+#include "io/reader_base.h"
+#include "io/rtf_tokenizer.h"
+
+namespace lumvex {
+
+// Destination states of a group: what the text and words of the group feed.
+enum TQzRDS : std::uint8_t {
+    rdsNorm,             // document text
+    rdsSkip,             // everything dropped
+    rdsAnyString,        // text collected into the current string (info items, names)
+    rdsFontTbl,
+    rdsColorTable,
+    rdsNestRowProps,     // row definition of a nested row: words only
+    rdsPicture,
+    rdsField,
+    rdsFieldStringBuilder,
+    rdsFldrSlt,
+    rdsInfoGroup,
+    rdsInfoItem,
+    rdsBookmark,
+    rdsStyleSheet,
+};
+
+// One property a group collected for the next paragraph (attribute code, value).
+using TQzRTFParValue = std::pair<int, int>;
+
+// Most cells a row definition holds; further cells are dropped.
+inline constexpr int kMaxRtfRowCells = 301;
+
+// A cell of a row definition.
+struct TQzRTFCellDef {
+    int Width = 0;        // twips (from the cellx edges)
+    int BestWidth = 0;    // clwWidth
+    int Flags = 0;        // 1 vertical merge continuation, 2 horizontal continuation, 0x100/0x200 best width unit
+    int BorderSides = 0;  // side bits of the cell's border words
+    std::vector<TQzRTFParValue> Props;  // paddings, borders, shading, vertical alignment
+};
+
+// The row definition of one nesting depth.
+struct TQzRTFReadTable {
+    std::vector<TQzRTFCellDef> Cells;
+    std::vector<TQzRTFParValue> PendingCell;  // properties of the cell being defined
+    int PendingFlags = 0, PendingBestWidth = 0, PendingBorderSides = 0;
+    int CellLast = 0, RowLeft = 0, AllWidth = 0, BoxWidth = 0, BoxWidth_PC = 0;
+    int RowAlign = -1, RowHeight = 0, RowFlags = 0, WidthUnit = 0, SpaceBetweenCellsH = 0;
+    std::vector<TQzRTFParValue> RowProps;
+    bool DroppedCells = false;  // reported once per definition
+    void Clear() { *this = TQzRTFReadTable(); }
+};
+
+// The open table, row and cell of one nesting depth.
+struct TQzRTFTableStack {
+    TParagraph* FTableParent = nullptr;
+    TParagraph* FTableRow = nullptr;
+    TParagraph* FCell = nullptr;  // the last cell of the open row
+    bool FInsideCell = false;     // FCell still takes text
+    TQzRTFReadTable FRowTbl;
+};
+
+class TQzRTFReader : public TQzCustomTextReader {
+public:
+    explicit TQzRTFReader(TQzRTFDataCollection* doc);
+    ~TQzRTFReader() override;
+    static const TZorvaneReaderWriterClass& Class();
+    const TZorvaneReaderWriterClass& ClassType() const override { return Class(); }
+
+    void SetOptions(std::string_view optionString) override;
+    TQzRTFDataBlock* Parse(TQzStream& source) override;
+
+    bool FOptIgnoreRowMerge = false, FOptIgnoreRowHeight = false, FOptParAsNewLine = false,
+         FOptIgnoreTableWidth = false, FOptIngoreSections = false, FOptIgnoreFontStyle = false;
+
+    struct TGroup;
+    struct TBlockContext;
+    struct TField;
+    struct TPicture;
+
+protected:
+    virtual void EnterDestination(int id, int value);
+    virtual void LeaveDestination(TGroup& closing);
+    virtual void DoControlWord(int id, int value, bool section);
+
+private:
+    void Run();
+    void PushGroup();
+    bool PopGroup();  // false when the root group closed
+    TGroup& Top() { return *FStack.back(); }
+    void SkipCurrentGroup();
+    void HandleWord(const TRtfToken& token);
+    void HandleSymbol(std::uint8_t byte);
+    void HandleText(std::string_view bytes);
+    void EmitByte(std::uint8_t byte);
+    void EmitChar(char16_t c);
+    void EmitUnicode(int value);
+    void AppendString(char16_t c);
+    void AppendStringByte(std::uint8_t byte);
+    // Paragraphs and tables.
+    void PrepareParagraph();
+    void ApplyParProps(TParagraph* par);
+    void EndParagraph();
+    void OpenCell(int depth);
+    void CloseTables();
+    void EndCell(int depth);
+    void EndRow(int depth);
+    TQzRTFTableStack& Level(int depth);
+    int TableDepth() const;
+    // Destinations.
+    void FinishFontEntry();
+    void FinishColorEntry();
+    void StartField();
+    void FieldResultStarts();
+    void FinishField(TField& field);
+    void FinishPicture();
+    void EnterBlock(TQzPagePropertyKind kind, TQzPagePropertyRange range, std::u16string_view name);
+    void Cleanup();
+    void FinishStyleEntry(TGroup& entry);
+    void SetCharStyle(TOneWrtStyle style, int value);
+    void SetFontNr(int nr);
+    void SetParValue(int code, int value);
+    void SetTableValue(int code, int value, bool cell);
+    void SetPageValue(int id, int value);  // document page words (paper, margins, tabs)
+
+    TRtfTokenizer* FTok = nullptr;
+    std::vector<std::unique_ptr<TGroup>> FStack;
+    std::unique_ptr<TQzRTFReadTable> FRootDef;
+    std::vector<std::unique_ptr<TQzRTFTableStack>> FTableVar;
+    int FTableDepth = 0;
+    bool FPendingPar = true;          // the next text starts a new paragraph
+    bool FAnyTooDeep = false;
+    bool FRootClosed = false;         // a skipped destination closed the root group
+    std::u16string FCurrentString;
+    // Fonts: RTF number -> document font index and code page.
+    struct TFontEntry { int Index = 0; int CodePage = 0; };
+    std::unordered_map<int, TFontEntry> FFontTbl;
+    int FFontNr = -1, FFontCharset = -1;
+    std::string FFontName;
+    std::vector<TColor> FColorMapTable;
+    int FRed = -1, FGreen = -1, FBlue = -1;
+    int FCurrentCodePage = 1252, FAnsiCodePage = 1252;
+    int FDefaultFontNrDEFF = -1;
+    TQzCharAttr FPlainAttr;
+    std::vector<std::unique_ptr<TField>> FFields;
+    std::unique_ptr<TPicture> FPicture;
+    int FLastAction = 0;
+    int FFootnoteNr = 0;
+    std::unordered_map<int, int> FStyleIds;  // RTF style number -> document style id
+    int FBorderTarget = 0, FBorderSide = 0;  // which side of what the border words describe
+};
+
+// The registered reader ("RTF", "DOC"; chosen by a "{\rtf" start).
+class TQzRTFReaderEx : public TQzRTFReader {
+public:
+    explicit TQzRTFReaderEx(TQzRTFDataCollection* doc) : TQzRTFReader(doc) {}
+    static const TZorvaneReaderWriterClass& Class();
+    const TZorvaneReaderWriterClass& ClassType() const override { return Class(); }
+};
+
+}  // namespace lumvex

@@ -1,0 +1,890 @@
+// The RTF writer: header tables, paragraph and character differences, tables with nested rows, fields.
+#include "io/rtf_writer.h"
+
+#include <algorithm>
+#include <set>
+
+#include "base/unicode.h"
+#include "io/rtf_words.h"
+
+namespace lumvex {
+
+namespace {
+
+bool IsCellPar(const TParagraph* p) { return p->ParentPar() && p->ParentPar()->ParagraphType() == qzIsTableRow; }
+
+void AppendWord(std::string& out, std::string_view word) {
+    out += '\\';
+    out += word;
+}
+void AppendWord(std::string& out, std::string_view word, std::int64_t value) {
+    out += '\\';
+    out += word;
+    out += std::to_string(value);
+}
+
+// The first word of the control-word table with that action and default value, so that what is
+// written reads back as the same value.
+std::string_view WordFor(int actionId, int value) {
+    for (const TQzRTFTagParams& t : RTFTagTable())
+        if (t.TagAction == rtaAction && t.ActionID == actionId && t.DefaultValue == value && t.UseDefaultValue)
+            return t.Name;
+    return {};
+}
+
+constexpr int kActUnderlineKind = 9, kActBorderType = 63, kActTabKind = 39, kActTabFill = 40;
+
+// Character style bits with their words.
+struct TStyleWord {
+    int bit;
+    const char* word;
+};
+constexpr TStyleWord kStyleWords[] = {
+    {afsBold, "b"},        {afsItalic, "i"},         {afsStrikeOut, "strike"}, {afsDoubleStrikeOut, "striked"},
+    {afsHidden, "v"},      {afsUppercaseStyle, "caps"}, {afsSmallCaps, "scaps"}, {afsLowercaseStyle, "lower"},
+    {afsProtected, "qzprot"},
+};
+
+}  // namespace
+
+TQzRTFWriter::TQzRTFWriter(TQzRTFDataCollection* doc) : TQzCustomTextWriter(doc) {}
+TQzRTFWriter::~TQzRTFWriter() = default;
+
+const TZorvaneReaderWriterClass& TQzRTFWriter::Class() {
+    static const TZorvaneReaderWriterClass c{"TQzRTFWriter", {}, nullptr, &QzCreateReaderWriter<TQzRTFWriter>};
+    return c;
+}
+
+const TZorvaneReaderWriterClass& TQzRTFWriterEx::Class() {
+    static const TZorvaneReaderWriterClass c{"TQzRTFWriterEx", {"RTF", "DOC"}, nullptr,
+                                             &QzCreateReaderWriter<TQzRTFWriterEx>};
+    return c;
+}
+
+void TQzRTFWriter::SetOptions(std::string_view optionString) {
+    TQzCustomTextWriter::SetOptions(optionString);
+    struct TFlag {
+        const char* name;
+        bool TQzRTFWriter::*field;
+    };
+    static constexpr TFlag kFlags[] = {
+        {"-nonumberprops,", &TQzRTFWriter::FOptNoNumberProps},
+        {"-writehighlight,", &TQzRTFWriter::FOptWriteHighlight},
+        {"-cellmaxwidth,", &TQzRTFWriter::FOptcellmaxwidth},
+        {"-onlystandardheadfoot,", &TQzRTFWriter::FOptOnlyStandardHeadFoot},
+        {"-nospanstyles,", &TQzRTFWriter::FOptNoSpanStyles},
+        {"-nocharstyles,", &TQzRTFWriter::FOptNoCharStyles},
+        {"-ignoretablesetags,", &TQzRTFWriter::FOptIgnoreTableSETags},
+        {"-asciimode,", &TQzRTFWriter::FOptASCIIMode},
+        {"-nozorvaneprops,", &TQzRTFWriter::FOptNoZorvaneProps},
+        {"-remove_fldrslt,", &TQzRTFWriter::FOptRemove_fldrslt},
+        {"-nostyletable,", &TQzRTFWriter::FOptNoStyleTable},
+    };
+    for (const TFlag& f : kFlags)
+        if (HasOption(f.name)) this->*f.field = true;
+}
+
+void TQzRTFWriter::PrepareWrite() {
+    FEscaper = std::make_unique<TRtfTextEscaper>(FOptCodePage, FOptASCIIMode ? rcmUnicode : rcmCodePage);
+    FCurrCharAttr = TQzCharAttr{};
+    FCharStack.clear();
+    FColors.clear();
+    FStylesWritten.clear();
+    FEndedCell = nullptr;
+    FSectionWrittenFor = nullptr;
+    FFieldOpen = 0;
+    FNeedSpace = false;
+}
+
+// ---------------------------------------------------------------- output
+
+bool TQzRTFWriter::Word(std::string_view word) {
+    FNeedSpace = true;
+    return WriteBytes("\\", 1) && WriteBytes(word);
+}
+
+bool TQzRTFWriter::Word(std::string_view word, std::int64_t value) {
+    FNeedSpace = true;
+    return WriteBytes("\\", 1) && WriteBytes(word) && WriteInteger(value);
+}
+
+bool TQzRTFWriter::Raw(std::string_view text) {
+    if (text.empty()) return true;
+    // A word written just before keeps its meaning only when the next byte cannot extend it.
+    const char c = text.front();
+    const bool extends = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                         c == ' ';
+    bool ok = true;
+    if (FNeedSpace && extends) ok = WriteBytes(" ", 1);
+    FNeedSpace = false;
+    return ok && WriteBytes(text);
+}
+
+bool TQzRTFWriter::WriteChar(char16_t code) {
+    if (FOptRemove_fldrslt && FFieldOpen > 0) return true;  // the field result is left out
+    FScratch.clear();
+    FEscaper->Append(std::u16string_view(&code, 1), FScratch);
+    // The escaper ends a trailing control word with its own blank.
+    return Raw(FScratch);
+}
+
+// ---------------------------------------------------------------- colours
+
+int TQzRTFWriter::RtfColorOf(TColor c) const {
+    for (std::size_t i = 0; i < FColors.size(); ++i)
+        if (FColors[i] == c) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+int TQzRTFWriter::ColorIndex(int paletteIndex) const { return RtfColorOf(FRTFProps->GetColor(paletteIndex)); }
+
+// ---------------------------------------------------------------- header
+
+bool TQzRTFWriter::WriteFontTable() {
+    std::string out = "{\\fonttbl";
+    for (int i = 0; i < FRTFProps->FontMaxAnz(); ++i) {
+        const TQzRTFFont* f = FRTFProps->Font(i);
+        if (!f || f->Name.empty()) continue;
+        int charset = f->CharSetCount > 0 ? f->Charsets[0] : 0;
+        if (FRTFProps->GetFontIsSymbol(i)) charset = 2;
+        out += '{';
+        AppendWord(out, "f", i);
+        AppendWord(out, "fcharset", charset);
+        out += ' ';
+        out += RtfFontName(f->Name);
+        out += ";}";
+    }
+    out += "}\r\n";
+    return Raw(out);
+}
+
+bool TQzRTFWriter::WriteColorTable() {
+    // Every palette colour the text refers to, in order of first use; entry 0 stays "auto".
+    TQzAttrCache& cache = FRTFProps->Attributes();
+    auto use = [this](TColor c) {
+        if (c != clNone && std::find(FColors.begin(), FColors.end(), c) == FColors.end()) FColors.push_back(c);
+    };
+    for (int i = 1; i < cache.CacheCount(); ++i) {
+        const TQzCharAttr& ca = cache.Entry(i);
+        for (int code : {QzAT_CharColor, QzAT_CharBGColor, QzAT_UnderlineColor})
+            if (ca.Has(code)) use(FRTFProps->GetColor(ca.Get(code)));
+    }
+    FRTFDataCollection->LoopAllPar([&](TQzRTFDataCollection&, TQzRTFDataBlock&, TParagraph& p) {
+        int v;
+        for (int code : {QzAT_BGColor, QzAT_FGColor, QzAT_BorderColorL, QzAT_BorderColorT, QzAT_BorderColorR,
+                         QzAT_BorderColorB, QzAT_BorderColorH, QzAT_BorderColorV, QzAT_BorderColor})
+            if (p.AGet(code, v)) use(FRTFProps->GetColor(v));
+        return true;
+    });
+    if (FColors.empty() || (FStoreOptions & QzOpt(soNoColorTableInRTF))) return true;
+    std::string out = "{\\colortbl;";
+    for (TColor c : FColors) {
+        AppendWord(out, "red", ColorRed(c));
+        AppendWord(out, "green", ColorGreen(c));
+        AppendWord(out, "blue", ColorBlue(c));
+        out += ';';
+    }
+    out += "}\r\n";
+    return Raw(out);
+}
+
+bool TQzRTFWriter::WritePageFormat() {
+    TTextHeader& h = FRTFDataCollection->Header();
+    (void)h;
+    TQzRTFSectionProps* sec = FRTFDataCollection->GetSectionProps(0);
+    if (!sec) return true;
+    std::string out;
+    if (FRTFDataCollection->HasLandscapeSections() || sec->Landscape()) AppendWord(out, "landscape");
+    AppendWord(out, "paperw", sec->PageWidth());
+    AppendWord(out, "paperh", sec->PageHeight());
+    AppendWord(out, "margl", sec->LeftMargin());
+    AppendWord(out, "margr", sec->RightMargin());
+    AppendWord(out, "margt", sec->TopMargin());
+    AppendWord(out, "margb", sec->BottomMargin());
+    AppendWord(out, "headery", sec->MarginHeader());
+    AppendWord(out, "footery", sec->MarginFooter());
+    out += "\r\n";
+    FNeedSpace = true;
+    return WriteBytes(out);
+}
+
+bool TQzRTFWriter::WriteInfo() {
+    TQzRTFExtraDataCollection& vars = FRTFDataCollection->Variables();
+    std::string info, user;
+    for (int i = 0; i < vars.Count(); ++i) {
+        const TQzRTFExtraDataItem* v = vars.Item(i);
+        if (!(v->FOptions & qzxSaveToRTF) || v->FMode != qzxText) continue;
+        const std::string name = QzLowerAscii(Utf16ToUtf8(v->FName));
+        if (name == "generator" || (name == "databases" && v->FText == u"DATA,LOOP10,LOOP100")) continue;
+        if (v->IsStandardRTFInfo()) {
+            info += "{\\" + name + " ";
+            AppendRtfString(v->FText, info);
+            info += "}\r\n";
+        } else {
+            user += "{\\propname ";
+            AppendRtfString(v->FName, user);
+            user += "}\\proptype30{\\staticval ";
+            AppendRtfString(v->FText, user);
+            user += "}\r\n";
+        }
+    }
+    bool ok = true;
+    if (!info.empty()) ok = Raw("{\\info\r\n" + info + "}\r\n");
+    if (!user.empty()) ok = ok && Raw("{\\*\\userprops " + user + "}\r\n");
+    return ok;
+}
+
+bool TQzRTFWriter::WriteStyleSheet() {
+    TQzRTFStyleCollection& styles = FRTFProps->ParStyles();
+    std::set<int> used;
+    const bool all = FStoreOptions & QzOpt(soAllStylesInCollection);
+    if (!all) {
+        FRTFDataCollection->LoopAllPar([&](TQzRTFDataCollection&, TQzRTFDataBlock&, TParagraph& p) {
+            if (p.StyleId() > 0) used.insert(p.StyleId());
+            return true;
+        });
+    }
+    std::string out = "{\\stylesheet";
+    for (int i = 0; i < styles.Count(); ++i) {
+        TQzRTFStyleElement* s = styles.Item(i);
+        if (!s || s->id() <= 0 || (!all && !used.count(s->id()))) continue;
+        FStylesWritten.push_back(s->id());
+        out += "\r\n{";
+        AppendWord(out, "s", s->id());
+        AppendParProps(*s, out, true, false);
+        TQzCharAttr ca;
+        s->AGetCharProps(ca, false, true);
+        AppendCharDiff(TQzCharAttr{}, ca, out);
+        if (const TQzTextStyle* base = s->ABaseStyle())
+            if (base->ElementId() > 0) AppendWord(out, "sbasedon", base->ElementId());
+        out += ' ';
+        AppendRtfString(s->Name(), out);
+        out += ";}";
+    }
+    out += "}\r\n";
+    if (FStylesWritten.empty()) return true;
+    return Raw(out);
+}
+
+bool TQzRTFWriter::WriteHeader() {
+    const bool startTags = !(FStoreOptions & QzOpt(soNoRTFStartTags)) && !FOptNoStartTags;
+    bool ok = true;
+    if (startTags) {
+        ok = Raw("{\\rtf1\\ansi\\deff0\\uc1") && Word("ansicpg", FOptCodePage > 0 ? FOptCodePage : 1252);
+        TQzRTFSectionProps* sec = FRTFDataCollection->GetSectionProps(0);
+        const int tab = sec && sec->DefaultTabstop() > 0 ? sec->DefaultTabstop() : 720;
+        ok = ok && Word("deftab", tab) && Raw("\r\n");
+    }
+    if (!(FStoreOptions & QzOpt(soNoFontTable))) ok = ok && WriteFontTable();
+    ok = ok && WriteColorTable();
+    if (startTags && !FOptNoPageInfo && !(FStoreOptions & QzOpt(soNoPageFormatInRTF))) ok = ok && WritePageFormat();
+    if (startTags) ok = ok && Raw("{\\*\\generator " + FGeneratorName + "-QZX;}\r\n");
+    if (startTags && !FOptNoVariables && !(FStoreOptions & QzOpt(soNoRTFVariables))) ok = ok && WriteInfo();
+    if (!FOptNoStyles && !FOptNoStyleTable && !(FStoreOptions & QzOpt(soNoStyleTable))) ok = ok && WriteStyleSheet();
+    return ok && Raw("{");
+}
+
+bool TQzRTFWriter::WriteFooter() {
+    bool ok = true;
+    while (FFieldOpen > 0 && ok) ok = WriteFieldResultEnd();
+    ok = ok && Raw("}");
+    if (!(FStoreOptions & QzOpt(soNoRTFStartTags)) && !FOptNoStartTags) ok = ok && Raw("}\r\n");
+    return ok;
+}
+
+// ---------------------------------------------------------------- blocks
+
+bool TQzRTFWriter::WriteElementStart(TQzRTFDataBlock* block) {
+    const TQzPagePropertyKind kind = block->Kind();
+    if (kind != qzIsHeader && kind != qzIsFooter) return false;
+    if (FOptOnlyBody) return false;
+    if (kind == qzIsHeader && (FStoreOptions & QzOpt(soNoHeaderText))) return false;
+    if (kind == qzIsFooter && (FStoreOptions & QzOpt(soNoFooterText))) return false;
+    const char* base = kind == qzIsHeader ? "header" : "footer";
+    std::string word;
+    switch (block->FRange) {
+        case qzraOnAllPages: word = base; break;
+        case qzraOnEvenPages: word = std::string(base) + "l"; break;
+        case qzraOnOddPages: word = std::string(base) + "r"; break;
+        case qzraOnFirstPage: word = std::string(base) + "f"; break;
+        default:
+            if (FOptOnlyStandardHeadFoot || (FStoreOptions & QzOpt(soNoZorvaneHeaderFooterRTF))) return false;
+            word = std::string("*\\qz") + base + std::to_string(static_cast<int>(block->FRange));
+            break;
+    }
+    FInHeaderFooter = true;
+    FCurrCharAttr = TQzCharAttr{};
+    return Raw("{\\" + word + "{");
+}
+
+bool TQzRTFWriter::WriteElementEnd(TQzRTFDataBlock*) {
+    bool ok = true;
+    while (FFieldOpen > 0 && ok) ok = WriteFieldResultEnd();
+    FInHeaderFooter = false;
+    FCurrCharAttr = TQzCharAttr{};
+    return ok && Raw("}}\r\n");
+}
+
+// ---------------------------------------------------------------- character attributes
+
+void TQzRTFWriter::AppendCharDiff(const TQzCharAttr& from, const TQzCharAttr& to, std::string& out) {
+    auto changed = [&](int code) { return from.Has(code) != to.Has(code) || from.Get(code) != to.Get(code); };
+    if (changed(QzAT_CharStyleSheet) && !FOptNoCharStyles && to.Has(QzAT_CharStyleSheet))
+        AppendWord(out, "cs", to.Get(QzAT_CharStyleSheet));
+    if (changed(QzAT_CharFont)) AppendWord(out, "f", to.Get(QzAT_CharFont));
+    if (changed(QzAT_CharFontSize)) AppendWord(out, "fs", to.Has(QzAT_CharFontSize) ? (to.Get(QzAT_CharFontSize) + 25) / 50 : 24);
+    if (changed(QzAT_CharColor)) AppendWord(out, "cf", to.Has(QzAT_CharColor) ? ColorIndex(to.Get(QzAT_CharColor)) : 0);
+    if (changed(QzAT_CharBGColor))
+        AppendWord(out, FOptWriteHighlight ? "highlight" : "cb",
+                   to.Has(QzAT_CharBGColor) ? ColorIndex(to.Get(QzAT_CharBGColor)) : 0);
+    if (changed(QzAT_CharLevel)) {
+        const int lvl = to.Get(QzAT_CharLevel);
+        if (lvl >= 32768) AppendWord(out, "dn", lvl - 32768);
+        else AppendWord(out, "up", lvl);
+    }
+    if (changed(QzAT_CharSpacing)) AppendWord(out, "expndtw", static_cast<std::int16_t>(to.Get(QzAT_CharSpacing)));
+    // Style bits: a bit in the mask is either switched on or explicitly off.
+    const int fromMask = from.Get(QzAT_CharStyleMask), toMask = to.Get(QzAT_CharStyleMask);
+    const int fromOn = from.Get(QzAT_CharStyleON) & fromMask, toOn = to.Get(QzAT_CharStyleON) & toMask;
+    for (const TStyleWord& w : kStyleWords) {
+        const int bit = 1 << w.bit;
+        if ((fromOn & bit) == (toOn & bit)) continue;
+        if (toOn & bit) AppendWord(out, w.word);
+        else AppendWord(out, w.word, 0);
+    }
+    const int fromSS = fromOn & (QzSTY(afsSuper) | QzSTY(afsSub)), toSS = toOn & (QzSTY(afsSuper) | QzSTY(afsSub));
+    if (fromSS != toSS) {
+        if (toSS & QzSTY(afsSuper)) AppendWord(out, "super");
+        else if (toSS & QzSTY(afsSub)) AppendWord(out, "sub");
+        else AppendWord(out, "nosupersub");
+    }
+    const int ulBit = QzSTY(afsUnderline);
+    if ((fromOn & ulBit) != (toOn & ulBit) || changed(QzAT_UnderlineMode)) {
+        const int mode = to.Get(QzAT_UnderlineMode);
+        if (mode == qzulNone || !(toOn & ulBit)) {
+            if ((fromOn & ulBit) || mode == qzulNone) AppendWord(out, "ulnone");
+        } else {
+            const std::string_view w = mode > qzulSingle ? WordFor(kActUnderlineKind, mode) : std::string_view{};
+            AppendWord(out, w.empty() ? std::string_view("ul") : w);
+        }
+    }
+    if (changed(QzAT_UnderlineColor))
+        AppendWord(out, "ulc", to.Has(QzAT_UnderlineColor) ? ColorIndex(to.Get(QzAT_UnderlineColor)) : 0);
+}
+
+bool TQzRTFWriter::UpdateCharAttr(std::uint32_t index) {
+    if (FStoreOptions & QzOpt(soNoCharacterAttributes)) return true;
+    TQzCharAttr ca;
+    FRTFProps->Attributes().GetCharAttr(index, ca);
+    std::string out;
+    // A property that goes away can only be reset as a whole.
+    bool reset = false;
+    for (int code = 1; code <= QzCharAttrCodes; ++code)
+        if (FCurrCharAttr.Has(code) && !ca.Has(code)) reset = true;
+    if (reset) {
+        AppendWord(out, "plain");
+        FCurrCharAttr = TQzCharAttr{};
+    }
+    AppendCharDiff(FCurrCharAttr, ca, out);
+    FCurrCharAttr = ca;
+    if (out.empty()) return true;
+    FNeedSpace = true;
+    return WriteBytes(out);
+}
+
+// ---------------------------------------------------------------- paragraphs
+
+void TQzRTFWriter::AppendBorderSide(std::string_view sideWord, const TQzTextStyle& s, int side, std::string& out) {
+    const TQzBorderSideCodes& c = QzBorderSideCodes[side];
+    AppendWord(out, sideWord);
+    const int type = s.AGetDef(c.typeCode, s.AGetDef(QzAT_BorderType, 0));
+    const std::string_view tw = WordFor(kActBorderType, type);
+    AppendWord(out, tw.empty() ? std::string_view("brdrs") : tw);
+    const int width = s.AGetDef(c.widthCode, s.AGetDef(QzAT_BorderWidth, 0));
+    if (width) AppendWord(out, "brdrw", width);
+    int color;
+    if (s.AGet(c.colorCode, color) || s.AGet(QzAT_BorderColor, color)) AppendWord(out, "brdrcf", ColorIndex(color));
+}
+
+void TQzRTFWriter::AppendParProps(const TQzTextStyle& s, std::string& out, bool inStyleSheet, bool isCell) {
+    int v;
+    if (s.AGet(QzAT_IndentLeft, v)) AppendWord(out, "li", v);
+    if (s.AGet(QzAT_IndentFirst, v)) AppendWord(out, "fi", v);
+    if (s.AGet(QzAT_IndentRight, v)) AppendWord(out, "ri", v);
+    if (s.AGet(QzAT_SpaceBefore, v)) AppendWord(out, "sb", v);
+    if (s.AGet(QzAT_SpaceAfter, v)) AppendWord(out, "sa", v);
+    if (s.AGet(QzAT_LineHeight, v)) {
+        AppendWord(out, "sl", (v * 240 + 50) / 100);
+        AppendWord(out, "slmult", 1);
+    } else if (s.AGet(QzAT_SpaceBetween, v)) {
+        AppendWord(out, "sl", v);
+        AppendWord(out, "slmult", 0);
+    }
+    for (int i = 0; i < s.TabstopCount(); ++i) {
+        int pos, color;
+        TTabKind kind;
+        TTabFill fill;
+        if (!s.TabstopGet(i, pos, kind, fill, color)) continue;
+        if (kind != tkLeft && kind != tkBarTab) {
+            const std::string_view w = WordFor(kActTabKind, kind == tkRight ? 1 : kind == tkCenter ? 2 : 3);
+            if (!w.empty()) AppendWord(out, w);
+        }
+        if (fill != tkNoFill) {
+            const std::string_view w = WordFor(kActTabFill, fill);
+            if (!w.empty()) AppendWord(out, w);
+        }
+        if (color) AppendWord(out, "tbxcolor", color);
+        AppendWord(out, kind == tkBarTab ? "tb" : "tx", pos);
+    }
+    if (s.AGet(QzAT_Alignment, v) && v >= 0 && v <= 3) {
+        static constexpr const char* kAlign[] = {"ql", "qc", "qr", "qj"};
+        AppendWord(out, kAlign[v]);
+    }
+    // A cell's alignment, borders and shading belong to the row definition.
+    if (!isCell && s.AGet(QzAT_VertAlignment, v) && v >= 0 && v <= 3) {
+        static constexpr const char* kVAlign[] = {"vertalt", "vertalc", "vertalb", "vertalj"};
+        AppendWord(out, kVAlign[v]);
+    }
+    if (s.AGetDef(QzAT_ParKeep, 0)) AppendWord(out, "keep");
+    if (s.AGetDef(QzAT_ParKeepN, 0) && !FOptIgnoreKeepN) AppendWord(out, "keepn");
+    // The table reads "nowwrap" as on whatever its value, so off is simply not written.
+    if (s.AGetDef(QzAT_NoWrap, 0)) AppendWord(out, "nowwrap");
+    const int flags = isCell ? 0 : s.AGetDef(QzAT_BorderFlags, 0);
+    if (flags & 0x1FF) {
+        static constexpr struct {
+            int side;
+            const char* word;
+        } kSides[] = {{BlTop, "brdrt"}, {BlLeft, "brdrl"}, {BLBottom, "brdrb"}, {BlRight, "brdrr"}, {BLBar, "brdrbar"}};
+        for (const auto& sd : kSides)
+            if (flags & QzBorderSideCodes[sd.side].flag) AppendBorderSide(sd.word, s, sd.side, out);
+    }
+    if (!isCell && !(FStoreOptions & QzOpt(soNoShadingInformation))) {
+        if (s.AGet(QzAT_ShadingValue, v)) AppendWord(out, "shading", v);
+        if (s.AGet(QzAT_BGColor, v)) AppendWord(out, "cbpat", ColorIndex(v));
+        if (s.AGet(QzAT_FGColor, v)) AppendWord(out, "cfpat", ColorIndex(v));
+    }
+    if (!FOptNoZorvaneProps && !inStyleSheet) {
+        if (s.AGet(QzAT_ParID, v)) AppendWord(out, "qzparid", v);
+        if (s.AGet(QzAT_ParFlags, v)) AppendWord(out, "qzparflg", v);
+    }
+}
+
+bool TQzRTFWriter::WriteParagraphStart(TParagraph* par, TQzParagraphType type, TQzTextStyle*) {
+    if (type == qzIsTable || type == qzIsTableRow) return true;
+    std::string out;
+    if (!IsCellPar(par)) AppendBreaks(par, out);
+    AppendWord(out, "pard");
+    const int depth = FATableLevel;
+    if (depth > 0) {
+        AppendWord(out, "intbl");
+        if (depth > 1) AppendWord(out, "itap", depth);
+    }
+    AppendWord(out, "plain");
+    const int sid = par->StyleId();
+    if (sid > 0 && std::find(FStylesWritten.begin(), FStylesWritten.end(), sid) != FStylesWritten.end())
+        AppendWord(out, "s", sid);
+    AppendParProps(*par, out, false, IsCellPar(par));
+    if (par->HasProp(paprRightToLeft)) AppendWord(out, "rtlpar");
+    const std::u16string name = FOptNoZorvaneProps || FOptNoParNames ? std::u16string() : par->AGetStringPropW(QzAT_PAR_NAME);
+    if (!name.empty()) {
+        out += "{\\*\\qzparname{";
+        AppendRtfString(name, out);
+        out += "}}";
+    }
+    FCurrCharAttr = TQzCharAttr{};
+    last_charattr_index = -1;  // the first run states its attributes afresh after "\plain"
+    FNeedSpace = out.back() != '}';
+    return WriteBytes(out);
+}
+
+bool TQzRTFWriter::StartsSection(const TParagraph* par) const {
+    return par && par->HasProp(paprNewSection) && !FOptNoPageInfo && !FOptOnlyBody && !FClipboardOperation &&
+           !FInHeaderFooter && !(FStoreOptions & QzOpt(soNoSectionFormatInRTF));
+}
+
+void TQzRTFWriter::AppendBreaks(TParagraph* par, std::string& out) {
+    const bool newPage = par->HasProp(paprNewPage) && !FOptNoPageBreaks;
+    if (par == FSectionWrittenFor) return;  // the previous paragraph ended with the section break
+    if (!StartsSection(par)) {
+        if (newPage) AppendWord(out, "page");
+        return;
+    }
+    AppendSection(par, out);
+}
+
+void TQzRTFWriter::AppendSection(TParagraph* par, std::string& out) {
+    const bool newPage = par->HasProp(paprNewPage) && !FOptNoPageBreaks;
+    AppendWord(out, "sect");
+    AppendWord(out, "sectd");
+    AppendWord(out, newPage ? "sbkpage" : "sbknone");
+    if (const TQzRTFSectionProps* sec = FRTFDataCollection->FindSectionProps(par->SectionID)) {
+        if (sec->select() & qzsec_PageSize) {
+            if (sec->Landscape()) AppendWord(out, "lndscpsxn");
+            AppendWord(out, "pgwsxn", sec->PageWidth());
+            AppendWord(out, "pghsxn", sec->PageHeight());
+        }
+        if (sec->select() & qzsec_Margins) {
+            AppendWord(out, "marglsxn", sec->LeftMargin());
+            AppendWord(out, "margrsxn", sec->RightMargin());
+            AppendWord(out, "margtsxn", sec->TopMargin());
+            AppendWord(out, "margbsxn", sec->BottomMargin());
+        }
+    }
+    out += "\r\n";
+}
+
+bool TQzRTFWriter::IsLastInCell(TParagraph* par, TParagraph*& cell) const {
+    cell = nullptr;
+    for (TParagraph* a = par; a; a = a->ParentPar())
+        if (IsCellPar(a)) {
+            cell = a;
+            break;
+        }
+    if (!cell || par->ChildPar()) return false;
+    for (TParagraph* p = par; p != cell; p = p->ParentPar())
+        if (p->NextPar()) return false;
+    return true;
+}
+
+bool TQzRTFWriter::WriteParagraphEnd(TParagraph* par, TQzParagraphType type, bool) {
+    if (type == qzIsTable || type == qzIsTableRow) return true;
+    bool ok = true;
+    while (FFieldOpen > 0 && ok) ok = WriteFieldResultEnd();
+    TParagraph* cell = nullptr;
+    if (FATableLevel > 0 && IsLastInCell(par, cell)) {
+        FEndedCell = cell;
+        return ok && Word(FATableLevel > 1 ? "nestcell" : "cell") && Raw("\r\n");
+    }
+    // A section break ends the paragraph before the section, as "\sect" ends a paragraph itself.
+    TParagraph* next = par->NextPar();
+    if (next && next->ParagraphType() == qzIsTable) next = next->ChildPar();
+    if (!cell && StartsSection(next)) {
+        std::string out;
+        AppendSection(next, out);
+        FSectionWrittenFor = next;
+        FNeedSpace = false;
+        return ok && WriteBytes(out);
+    }
+    return ok && Word("par") && Raw("\r\n");
+}
+
+// ---------------------------------------------------------------- tables
+
+bool TQzRTFWriter::WriteTable(TParagraph* table, TQzTextStyle*, bool isStart) {
+    if (FOptIgnoreTableSETags || FOptNoZorvaneProps) return true;
+    if (isStart) {
+        bool ok = Word("tblstart");
+        if (!table->GetName().empty()) {
+            std::string name = "{\\*\\qztable{";
+            AppendRtfString(table->GetName(), name);
+            name += "}}";
+            ok = ok && Raw(name);
+        }
+        return ok;
+    }
+    return Word("tblend") && Raw("\r\n");
+}
+
+void TQzRTFWriter::AppendRowDef(TParagraph* row, int depth, std::string& out) {
+    TParagraph* table = row->ParentPar();
+    const int left = table ? table->AGetDef(QzAT_BoxMarginLeft, 0) : 0;
+    AppendWord(out, "trowd");
+    AppendWord(out, "trleft", left);
+    if (depth == 1) {
+        if (row->AGetDef(QzAT_ParKeep, 0) == 1) AppendWord(out, "trkeep");
+        if (row->AGetDef(QzAT_ParKeepN, 0) == 1) AppendWord(out, "trkeepfollow");
+    }
+    int v;
+    if (row->AGet(QzAT_BoxMaxHeight, v)) AppendWord(out, "trrh", -v);
+    else if (row->AGet(QzAT_BoxMinHeight, v)) AppendWord(out, "trrh", v);
+    if (row->HasProp(paprIsHeader)) AppendWord(out, "trhdr");
+    if (row->HasProp(paprIsFooter)) AppendWord(out, "trfooter");
+    if (row->HasProp(paprIsCollapsed)) AppendWord(out, "trhidden");
+    const int align = table ? table->AGetDef(QzAT_Box_Align, 0) : 0;
+    if (align & 8) AppendWord(out, "trqc");
+    else if (align & 16) AppendWord(out, "trqr");
+    int pl, pr;
+    if (row->AGet(QzAT_PaddingLeft, pl) && row->AGet(QzAT_PaddingRight, pr) && pl == pr) AppendWord(out, "trgaph", pl);
+    const int padAll = row->AGetDef(QzAT_PaddingAll, 0);
+    static constexpr struct {
+        int code;
+        const char* flag;
+        const char* word;
+    } kRowPad[] = {{QzAT_PaddingLeft, "trpaddfl", "trpaddl"}, {QzAT_PaddingTop, "trpaddft", "trpaddt"},
+                   {QzAT_PaddingRight, "trpaddfr", "trpaddr"}, {QzAT_PaddingBottom, "trpaddfb", "trpaddb"}};
+    for (const auto& p : kRowPad) {
+        if (!row->AGet(p.code, v)) {
+            if (!padAll) continue;
+            v = padAll;
+        }
+        AppendWord(out, p.flag, 3);
+        AppendWord(out, p.word, v);
+    }
+    static constexpr struct {
+        int code;
+        const char* flag;
+        const char* word;
+    } kRowSpace[] = {{QzAT_CellSpaceL, "trspdfl", "trspdl"}, {QzAT_CellSpaceT, "trspdft", "trspdt"},
+                     {QzAT_CellSpaceR, "trspdfr", "trspdr"}, {QzAT_CellSpaceB, "trspdfb", "trspdb"}};
+    for (const auto& p : kRowSpace)
+        if (row->AGet(p.code, v)) {
+            AppendWord(out, p.flag, 3);
+            AppendWord(out, p.word, v);
+        }
+    const int rowFlags = row->AGetDef(QzAT_BorderFlags, 0);
+    if (rowFlags) {
+        static constexpr struct {
+            int side;
+            const char* word;
+        } kSides[] = {{BlLeft, "trbrdrl"}, {BlRight, "trbrdrr"}, {BlTop, "trbrdrt"},
+                      {BLBottom, "trbrdrb"}, {BlInsideV, "trbrdrv"}, {BlInsideH, "trbrdrh"}};
+        for (const auto& sd : kSides)
+            if (rowFlags & QzBorderSideCodes[sd.side].flag) AppendBorderSide(sd.word, *row, sd.side, out);
+    }
+    // Preferred row width: twips, else fiftieths of a percent (half the stored value).
+    const int boxW = std::max(row->AGetDef(QzAT_BoxWidth, 0), table ? table->AGetDef(QzAT_BoxWidth, 0) : 0);
+    const int boxPC = table ? table->AGetDef(QzAT_BoxWidth_PC, 0) : 0;
+    if (FOptcellmaxwidth) {
+        AppendWord(out, "trftsWidth", 2);
+        AppendWord(out, "trwWidth", 5000);
+    } else if (boxW > 20) {
+        AppendWord(out, "trftsWidth", 3);
+        AppendWord(out, "trwWidth", boxW);
+    } else if (boxPC > 20) {
+        AppendWord(out, "trftsWidth", 2);
+        AppendWord(out, "trwWidth", boxPC / 2);
+    }
+
+    int edge = left;
+    for (TParagraph* cell = row->ChildPar(); cell; cell = cell->NextPar()) {
+        const bool cont = cell->HasProp(paprColMerge);
+        int w;
+        if (!cell->AGet(QzAT_COLWIDTH, w)) {
+            const int laid = cell->CellWidthTwips();
+            w = cont ? 0 : (laid > 0 ? laid : 720);
+        }
+        // Vertical continuations take paddings and alignment from the first cell of their span.
+        TParagraph* src = cell;
+        for (int guard = 0; src->HasProp(paprRowMerge) && src->RowUp() && guard < 100000; ++guard) src = src->RowUp();
+        const int flags = cell->AGetDef(QzAT_BorderFlags, 0);
+        if (flags & 0x0F) {
+            static constexpr struct {
+                int side;
+                const char* word;
+            } kCellSides[] = {{BLBottom, "clbrdrb"}, {BlRight, "clbrdrr"}, {BlTop, "clbrdrt"}, {BlLeft, "clbrdrl"}};
+            for (const auto& sd : kCellSides)
+                if (flags & QzBorderSideCodes[sd.side].flag) AppendBorderSide(sd.word, *cell, sd.side, out);
+        }
+        if (!(FStoreOptions & QzOpt(soNoShadingInformation))) {
+            if (cell->AGet(QzAT_ShadingValue, v)) AppendWord(out, "clshdng", v);
+            if (cell->AGet(QzAT_BGColor, v)) AppendWord(out, "clcbpat", ColorIndex(v));
+            if (cell->AGet(QzAT_FGColor, v)) AppendWord(out, "clcfpat", ColorIndex(v));
+        }
+        int pc;
+        if (cell->AGet(QzAT_COLWIDTH_PC, pc) && pc != 0) {
+            AppendWord(out, "clftsWidth", 2);
+            AppendWord(out, "clwWidth", pc / 2);
+        } else if (!cont) {
+            AppendWord(out, "clftsWidth", 3);
+            AppendWord(out, "clwWidth", w);
+        }
+        TParagraph* next = cell->NextPar();
+        if (cell->HasProp(paprRowMerge)) AppendWord(out, "clvmrg");
+        else if (cell->HasProp(paprRowMergeFirst)) AppendWord(out, "clvmgf");
+        if (cont && cell->PrevPar()) AppendWord(out, "clmrg");
+        else if (next && (cell->HasProp(paprColMergeFirst) || next->HasProp(paprColMerge))) AppendWord(out, "clmgf");
+        int padAllCell = 0;
+        src->AGetInherited(QzAT_PaddingAll, padAllCell);
+        static constexpr struct {
+            int code;
+            const char* flag;
+            const char* word;
+        } kCellPad[] = {{QzAT_PaddingLeft, "clpadfl", "clpadl"}, {QzAT_PaddingRight, "clpadfr", "clpadr"},
+                        {QzAT_PaddingTop, "clpadft", "clpadt"}, {QzAT_PaddingBottom, "clpadfb", "clpadb"}};
+        for (const auto& p : kCellPad) {
+            if (!src->AGet(p.code, v)) {
+                if (!padAllCell) continue;
+                v = padAllCell;
+            }
+            AppendWord(out, p.flag, 3);
+            AppendWord(out, p.word, v);
+        }
+        int va = 0;
+        src->AGetInherited(QzAT_VertAlignment, va);
+        static constexpr const char* kVAlign[] = {"clvertalt", "clvertalc", "clvertalb", "clvertalj"};
+        AppendWord(out, kVAlign[va >= 0 && va <= 3 ? va : 0]);
+        edge += w;
+        AppendWord(out, "cellx", edge);
+    }
+}
+
+bool TQzRTFWriter::WriteRow(TParagraph* row, TQzTextStyle*, bool isStart) {
+    const int depth = std::max(FATableLevel, 1);
+    std::string out;
+    if (isStart) {
+        if (depth > 1) return Raw("{");
+        AppendBreaks(row, out);
+        out += "{";
+        AppendRowDef(row, depth, out);
+        out += "\r\n";
+        FNeedSpace = true;
+        return WriteBytes(out);
+    }
+    if (depth > 1) {
+        out = "{\\*\\nesttableprops";
+        AppendRowDef(row, depth, out);
+        out += "\\nestrow}}\r\n";
+    } else {
+        out = "\\row}\r\n";
+    }
+    FNeedSpace = false;
+    return WriteBytes(out);
+}
+
+bool TQzRTFWriter::WriteCell(TParagraph* cell, TQzTextStyle*, bool isStart) {
+    if (isStart || FEndedCell == cell) return true;
+    // The cell ended with a nested table: an empty paragraph closes it.
+    std::string out;
+    AppendWord(out, "pard");
+    AppendWord(out, "intbl");
+    if (FATableLevel > 1) AppendWord(out, "itap", FATableLevel);
+    AppendWord(out, FATableLevel > 1 ? "nestcell" : "cell");
+    out += "\r\n";
+    FEndedCell = cell;
+    FNeedSpace = false;
+    return WriteBytes(out);
+}
+
+// ---------------------------------------------------------------- objects
+
+bool TQzRTFWriter::SaveCharState() {
+    FCharStack.push_back(FCurrCharAttr);
+    return true;
+}
+
+bool TQzRTFWriter::RestoreCharState() {
+    if (FCharStack.empty()) return true;
+    // Closing the group restores the reader's attributes to those before it.
+    FCurrCharAttr = FCharStack.back();
+    FCharStack.pop_back();
+    last_charattr_index = -1;
+    return true;
+}
+
+bool TQzRTFWriter::WriteFieldStart(std::u16string_view instruction) {
+    std::string out = "{\\field{\\*\\fldinst ";
+    AppendRtfString(instruction, out);
+    out += FOptRemove_fldrslt ? "}" : "}{\\fldrslt ";
+    SaveCharState();
+    ++FFieldOpen;
+    return Raw(out);
+}
+
+bool TQzRTFWriter::WriteFieldResultEnd() {
+    if (FFieldOpen <= 0) return true;
+    --FFieldOpen;
+    RestoreCharState();
+    return Raw(FOptRemove_fldrslt ? "}" : "}}");
+}
+
+bool TQzRTFWriter::CloseOpenCode(TQzTextObj*) {
+    bool ok = true;
+    while (FFieldOpen > 0 && ok) ok = WriteFieldResultEnd();
+    return ok;
+}
+
+bool TQzRTFWriter::WriteObject(TQzTextObj* obj, TParagraph*, int) {
+    if (!obj) return true;
+    const int t = obj->ObjType();
+    const bool closing = obj->IsClosing();
+    const bool opening = obj->IsOpening();
+    switch (t) {
+        case qzobjHyperlink: {
+            if (closing) return WriteFieldResultEnd();
+            std::u16string target = obj->StoredSource().empty() ? obj->Name() : obj->StoredSource();
+            std::u16string inst = u"HYPERLINK \"" + target + u"\"";
+            if (!opening) return WriteFieldStart(inst) && WriteFieldResultEnd();
+            return WriteFieldStart(inst);
+        }
+        case qzobjMergeField: {
+            if (closing) return WriteFieldResultEnd();
+            if (obj->NameIs(u"__TOC__")) {
+                bool ok = WriteFieldStart(u"TOC " + obj->Params());
+                return opening ? ok : ok && WriteFieldResultEnd();
+            }
+            bool ok = WriteFieldStart(u"MERGEFIELD " + obj->Name());
+            if (opening) return ok;
+            const std::u16string text = obj->EmbeddedText();
+            for (char16_t c : text) ok = ok && WriteChar(c);
+            return ok && WriteFieldResultEnd();
+        }
+        case qzobjReference: {
+            if (closing) return WriteFieldResultEnd();
+            bool ok = WriteFieldStart(u"PAGEREF " + obj->Name());
+            return opening ? ok : ok && WriteFieldResultEnd();
+        }
+        case qzobjBookmark: {
+            std::string name;
+            AppendRtfString(obj->Name(), name);
+            if (closing) return Raw("{\\*\\bkmkend " + name + "}");
+            if (opening) return Raw("{\\*\\bkmkstart " + name + "}");
+            return Raw("{\\*\\bkmkstart " + name + "}{\\*\\bkmkend " + name + "}");
+        }
+        case qzobjTextObject: {
+            if (obj->NameIs(u"SYMBOL")) {
+                const std::u16string& src = obj->StoredSource();
+                std::size_t end = src.size();
+                while (end > 0 && !(src[end - 1] >= '0' && src[end - 1] <= '9')) --end;
+                std::size_t begin = end;
+                while (begin > 0 && src[begin - 1] >= '0' && src[begin - 1] <= '9' && end - begin < 8) --begin;
+                char32_t scalar = 0;
+                for (std::size_t i = begin; i < end; ++i) scalar = scalar * 10 + (src[i] - '0');
+                if (scalar == 0 || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar < 0xE000)) return true;
+                std::string out;
+                if (scalar < 0x10000) {
+                    AppendRtfUnicode(static_cast<char16_t>(scalar), out);
+                } else {
+                    AppendRtfUnicode(static_cast<char16_t>(0xD800 + ((scalar - 0x10000) >> 10)), out);
+                    AppendRtfUnicode(static_cast<char16_t>(0xDC00 + ((scalar - 0x10000) & 0x3FF)), out);
+                }
+                return Raw(out);
+            }
+            if (obj->NameIs(u"UNICODEC")) {
+                static constexpr const char* kWords[] = {"endash", "emdash", "bullet"};
+                const int p = obj->IParam();
+                return p >= 1 && p <= 3 ? Word(kWords[p - 1]) : true;
+            }
+            std::u16string inst = obj->Name();
+            if (!obj->StoredSource().empty()) inst += u" " + obj->StoredSource();
+            bool ok = WriteFieldStart(inst);
+            for (char16_t c : obj->EmbeddedText()) ok = ok && WriteChar(c);
+            return ok && WriteFieldResultEnd();
+        }
+        case qzobjImage: {
+            if (FOptNoImages) return true;
+            const auto* img = dynamic_cast<const IQzImageData*>(obj);
+            if (!img || img->ImageBytes().empty()) return true;
+            const std::string ext = QzLowerAscii(img->ImageExtension());
+            const char* type = ext == ".png" ? "pngblip" : (ext == ".jpg" || ext == ".jpeg") ? "jpegblip"
+                               : ext == ".emf" ? "emfblip" : nullptr;
+            if (!type) return true;
+            std::string out = "{\\pict\\";
+            out += type;
+            const int twW = obj->Width(), twH = obj->Height();
+            if (twW > 0) AppendWord(out, "picwgoal", twW);
+            if (twH > 0) AppendWord(out, "pichgoal", twH);
+            out += "\r\n";
+            const bool binary = (FStoreOptions & QzOpt(soWriteObjectsAsRTFBinary)) && !FOptNoBinary;
+            if (binary) {
+                AppendWord(out, "bin", static_cast<std::int64_t>(img->ImageBytes().size()));
+                out += ' ';
+            }
+            bool ok = Raw(out) && WriteStream(img->ImageBytes(), !binary);
+            return ok && Raw("}");
+        }
+        default:
+            return true;
+    }
+}
+
+}  // namespace lumvex
