@@ -59,7 +59,7 @@ def main():
                     ours_rtf[f] = out
             (tmp / "lo2").mkdir()
             lo2 = soffice_text(list(ours_rtf.values()), tmp / "lo2")
-        rows, total, total_rt = [], 0.0, 0.0
+        rows, total, total_rt, compared = [], 0.0, 0.0, 0
         for f in files:
             r = subprocess.run([args.cli, "text", str(f)], capture_output=True)
             ours = r.stdout.decode("utf-8", "replace") if r.returncode == 0 else ""
@@ -71,16 +71,18 @@ def main():
                 line += f"  pandoc {ratio(ours, p.stdout.decode('utf-8', 'replace')):6.3f}"
             if args.roundtrip:
                 back = lo2.get(ours_rtf.get(f)) if f in ours_rtf else None
-                rt = ratio(back, ref) if back is not None and ref is not None else 0.0
-                total_rt += rt
+                rt = ratio(back, ref) if back is not None and ref is not None else float("nan")
+                total_rt += rt if ref is not None and rt == rt else 0.0
                 line += f"  roundtrip {rt:6.3f}"
-            total += q if q == q else 0.0
+            if q == q:  # files LibreOffice could not export are left out of the means
+                total += q
+                compared += 1
             rows.append((q, f"{line}  {f.name}" + ("" if r.returncode == 0 else f"  [exit {r.returncode}]")))
         for _, row in rows:
             print(row)
-        print(f"mean ratio vs LibreOffice: {total / len(files):.3f} over {len(files)} files")
+        print(f"mean ratio vs LibreOffice: {total / max(compared, 1):.3f} over {compared} of {len(files)} files")
         if args.roundtrip:
-            print(f"mean round-trip ratio: {total_rt / len(files):.3f}")
+            print(f"mean round-trip ratio: {total_rt / max(compared, 1):.3f}")
 
 
 if __name__ == "__main__":
