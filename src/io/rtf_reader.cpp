@@ -395,6 +395,19 @@ void TQzRTFReader::LeaveDestination(TGroup& closing) {
 }
 
 void TQzRTFReader::EnterBlock(TQzPagePropertyKind kind, TQzPagePropertyRange range, std::u16string_view name) {
+    // Entering a block clears it: a header inside the same header (or any block that an
+    // enclosing group is still writing to) would free the paragraphs that group goes back to.
+    if (kind != qzIsBody && !FLoadBodyOnly) {
+        const TQzRTFDataBlock* target = FRTFDataCollection->Find(kind, range, name, 0);  // the block Get answers
+        bool inUse = target && target == FWorkRTFData;
+        for (const auto& g : FStack)
+            if (target && g->Restore && g->Restore->WorkBlock == target) inUse = true;
+        if (inUse) {
+            Problem(20, u"RTF block nested in itself; inner group skipped");
+            SkipCurrentGroup();
+            return;
+        }
+    }
     auto c = std::make_unique<TBlockContext>();
     c->WorkBlock = FWorkRTFData;
     c->Current = FCurrentParagraph;

@@ -214,6 +214,16 @@ TEST(RtfReaderHostile, EveryInputTerminates) {
     EXPECT_EQ(Load("{\\*\\foo a}{\\rtf1 b}").text, "");
 }
 
+TEST(RtfReaderHostile, BlockNestedInItselfIsSkipped) {
+    // Was a use-after-free: the inner header cleared the block the outer header goes back to.
+    const Loaded l = Load(R"({\rtf1 body{\header a{\header b}c}{\footer d{\footnote e}f} end})");
+    EXPECT_EQ(l.text, "body end");
+    const std::string dump = l.Dump();
+    EXPECT_TRUE(Contains(dump, "text \"ac\"")) << dump;
+    EXPECT_TRUE(Contains(dump, "text \"e\"")) << dump;  // another kind of block may nest
+    EXPECT_FALSE(l.problems.empty());
+}
+
 TEST(RtfReaderHostile, DeeplyNestedFieldsAreCapped) {
     std::string rtf = "{\\rtf1 ";
     for (int i = 0; i < 200; ++i) rtf += "{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt x";
