@@ -18,6 +18,11 @@ AtomicFile::AtomicFile(std::string path) : FPath(std::move(path)) {
         std::remove(tmpl.c_str());
         return;
     }
+    // Whole documents go through here: large writes keep the number of system calls small
+    // (stdio takes the size only with a buffer of our own).
+    constexpr std::size_t kBufferSize = 1 << 18;
+    FBuffer = std::make_unique<char[]>(kBufferSize);
+    std::setvbuf(FFile, FBuffer.get(), _IOFBF, kBufferSize);
     FTemp = std::move(tmpl);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,7 @@ public:
 private:
     void Discard();
     std::string FPath, FTemp;
+    std::unique_ptr<char[]> FBuffer;  // stdio buffer of FFile; outlives it
     std::FILE* FFile = nullptr;
 };
 

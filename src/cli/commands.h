@@ -10,6 +10,12 @@ namespace lumvex::cli {
 // Exit statuses of every command.
 enum ExitStatus : int { kExitFound = 0, kExitNothing = 1, kExitError = 2 };
 
+// What convert, text and dump do with their document when they are done. A process that ends
+// right after the command leaves the memory to the system: freeing a large model paragraph by
+// paragraph costs about as much as building it.
+enum class TDocumentDisposal { dpFree, dpLeaveToProcessExit };
+void SetDocumentDisposal(TDocumentDisposal disposal);
+
 // Runs lumvex-cli with its arguments (without the program name).
 int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 

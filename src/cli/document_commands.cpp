@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "document/document.h"
+#include "document/numbering.h"
 #include "io/doc_io.h"
 #include "io/registry.h"
 #include "io/text_writer.h"
@@ -16,6 +17,27 @@
 namespace lumvex::cli {
 
 namespace {
+
+TDocumentDisposal gDisposal = TDocumentDisposal::dpFree;
+constexpr std::size_t kStdioBuffer = 1 << 20;
+
+// The document of one command, ready for the reader and writer classes.
+class TCommandDocument {
+public:
+    TCommandDocument() : FDoc(std::make_unique<TQzRTFDataCollection>()) {
+        FDoc->MakeRTFProps();
+        FDoc->SetReaderWriters(&TZorvaneBasicEnviroment::Default());
+    }
+    ~TCommandDocument() {
+        if (gDisposal == TDocumentDisposal::dpLeaveToProcessExit) (void)FDoc.release();  // NOLINT: on purpose
+    }
+    TCommandDocument(const TCommandDocument&) = delete;
+    TCommandDocument& operator=(const TCommandDocument&) = delete;
+    TQzRTFDataCollection& operator*() { return *FDoc; }
+
+private:
+    std::unique_ptr<TQzRTFDataCollection> FDoc;
+};
 
 constexpr const char* kConvertUsage =
     "Usage: lumvex-cli convert IN OUT [-format NAME] [-options TEXT] [-read-options TEXT]\n"
@@ -32,6 +54,16 @@ class TCliTextWriter : public TQzTextWriter {
 public:
     explicit TCliTextWriter(TQzRTFDataCollection* doc) : TQzTextWriter(doc) { FOptUTF8 = true; }
     bool WriteHeader() override { return true; }
+    // A list paragraph starts with its number, as the document shows it.
+    bool WriteParagraphStart(TParagraph* par, TQzParagraphType type, TQzTextStyle* style) override {
+        if (!TQzTextWriter::WriteParagraphStart(par, type, style)) return false;
+        if (type == qzIsTable || type == qzIsTableRow || !FRTFProps || !FRTFProps->NumberStylesCreated()) return true;
+        const std::u16string number = QzGetNumberText(*par, false, QzNumberingOptionsOf(par->Document()));
+        if (number.empty()) return true;
+        for (char16_t c : number)
+            if (!WriteChar(c)) return false;
+        return WriteChar(u'\t');
+    }
     bool WriteParagraphEnd(TParagraph* par, TQzParagraphType type, bool) override {
         if (type == qzIsTable || type == qzIsTableRow) return true;
         if (InsideCell(par) && !QzTextParHasFollower(par, type)) return true;
@@ -57,12 +89,16 @@ bool LoadInput(TQzRTFDataCollection& doc, const std::string& in, const std::stri
         for (char16_t c : msg) m += c < 128 ? static_cast<char>(c) : '?';
         std::fprintf(err, "lumvex-cli: %s: %s\n", in.c_str(), m.c_str());
     };
-    std::unique_ptr<TQzFileStream> stream = in == "-" ? std::make_unique<TQzFileStream>(stdin)
-                                                      : std::make_unique<TQzFileStream>(in, TQzFileStream::fmRead);
-    if (!stream->IsOpen()) {
+    // A large stdio buffer: readers ask for a few kilobytes at a time, the system gets few reads.
+    // (stdio takes the size only with a buffer of our own; it outlives the file.)
+    const auto buffer = std::make_unique<char[]>(kStdioBuffer);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(in == "-" ? nullptr : std::fopen(in.c_str(), "rb"), &std::fclose);
+    if (file) std::setvbuf(file.get(), buffer.get(), _IOFBF, kStdioBuffer);
+    if (in != "-" && !file) {
         std::fprintf(err, "lumvex-cli: cannot open '%s'\n", in.c_str());
         return false;
     }
+    auto stream = std::make_unique<TQzFileStream>(file ? file.get() : stdin);
     TQzLoadParams p;
     p.FileName = in == "-" ? std::string() : in;
     p.FormatName = "AUTO" + readOptions;
@@ -86,6 +122,8 @@ bool WantsHelp(const std::vector<std::string>& args) {
 }
 
 }  // namespace
+
+void SetDocumentDisposal(TDocumentDisposal disposal) { gDisposal = disposal; }
 
 int Convert(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     if (WantsHelp(args)) {
@@ -116,9 +154,8 @@ int Convert(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
     }
     const std::string& in = files[0];
     const std::string& outName = files[1];
-    TQzRTFDataCollection doc;
-    doc.MakeRTFProps();
-    doc.SetReaderWriters(&TZorvaneBasicEnviroment::Default());
+    TCommandDocument holder;
+    TQzRTFDataCollection& doc = *holder;
     if (!LoadInput(doc, in, readOptions, err)) return kExitError;
 
     // Options go after the format name; "-x" and "x" are both accepted.
@@ -170,9 +207,8 @@ int Text(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
         std::fprintf(err, "lumvex-cli: text needs one input file\n%s", kTextUsage);
         return kExitError;
     }
-    TQzRTFDataCollection doc;
-    doc.MakeRTFProps();
-    doc.SetReaderWriters(&TZorvaneBasicEnviroment::Default());
+    TCommandDocument holder;
+    TQzRTFDataCollection& doc = *holder;
     if (!LoadInput(doc, args[0], {}, err)) return kExitError;
     TQzFileStream stream(out);
     TCliTextWriter writer(&doc);
@@ -198,9 +234,8 @@ int Dump(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
         return kExitError;
     }
 #ifdef LUMVEX_HAS_DUMP
-    TQzRTFDataCollection doc;
-    doc.MakeRTFProps();
-    doc.SetReaderWriters(&TZorvaneBasicEnviroment::Default());
+    TCommandDocument holder;
+    TQzRTFDataCollection& doc = *holder;
     if (!LoadInput(doc, args[0], {}, err)) return kExitError;
     const std::string text = lumvex::DumpDocument(doc);
     if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0) {

@@ -1,4 +1,5 @@
 // lumvex-cli entry point.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,9 +23,27 @@ void UseHugePagesForDocuments(int argc, char** argv) {
 }  // namespace
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMVEX_CHECKS_LEAKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMVEX_CHECKS_LEAKS 1
+#endif
+#endif
+
 int main(int argc, char** argv) {
 #if defined(__linux__) && defined(__GLIBC__)
     UseHugePagesForDocuments(argc, argv);
+#endif
+    if (argc >= 2 && (std::strcmp(argv[1], "text") == 0 || std::strcmp(argv[1], "dump") == 0 ||
+                      std::strcmp(argv[1], "convert") == 0)) {
+        // Whole documents: few large writes (stdio takes the size only with a buffer of our own).
+        static char buffer[1 << 20];
+        std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    }
+#ifndef LUMVEX_CHECKS_LEAKS
+    // The process ends with the command; the leak checker of sanitizer builds would object.
+    lumvex::cli::SetDocumentDisposal(lumvex::cli::TDocumentDisposal::dpLeaveToProcessExit);
 #endif
     std::vector<std::string> args(argv + 1, argv + argc);
     return lumvex::cli::Run(args, stdout, stderr);

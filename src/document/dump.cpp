@@ -2,6 +2,7 @@
 #include "document/dump.h"
 
 #include <algorithm>
+#include <tuple>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -228,14 +229,16 @@ public:
         Variables();
         Styles();
         Numbering();
-        std::vector<int> ids;
-        for (int i = 0; i < FDoc.BlockCount(); ++i) ids.push_back(FDoc.Block(i)->ID());
-        std::sort(ids.begin(), ids.end());
-        for (int i = 0; i < FDoc.BlockCount(); ++i) {
-            const TQzRTFDataBlock& b = *FDoc.Block(i);
-            const auto rank = std::lower_bound(ids.begin(), ids.end(), b.ID()) - ids.begin() + 1;
-            Block(b, static_cast<int>(rank));
-        }
+        // Blocks in a fixed order (kind, section, range, name; else as the document holds them):
+        // where a header sits in the list has no meaning, and loading it may put it elsewhere.
+        std::vector<const TQzRTFDataBlock*> blocks;
+        for (int i = 0; i < FDoc.BlockCount(); ++i) blocks.push_back(FDoc.Block(i));
+        std::stable_sort(blocks.begin(), blocks.end(), [](const TQzRTFDataBlock* a, const TQzRTFDataBlock* b) {
+            const auto ka = a->Kind(), kb = b->Kind();
+            return std::tie(ka, a->FUsedForSectionID, a->FRange, a->FName) <
+                   std::tie(kb, b->FUsedForSectionID, b->FRange, b->FName);
+        });
+        for (std::size_t i = 0; i < blocks.size(); ++i) Block(*blocks[i], static_cast<int>(i) + 1);
         return std::move(FOut);
     }
 

@@ -4,8 +4,10 @@
 #include <filesystem>
 
 #include "base/atomic_file.h"
+#include "base/unicode.h"
 #include "document/rtf_props.h"
 #include "document/styles.h"
+#include "document/text_obj_env.h"
 #include "io/reader_base.h"
 #include "io/registry.h"
 #include "io/writer_base.h"
@@ -53,9 +55,112 @@ TZorvaneBasicEnviroment& EnvOf(TQzRTFDataCollection& doc, TZorvaneBasicEnviromen
     return env ? *env : QzEnviromentOf(doc);
 }
 
+// A layout with a distinct first page shows no all-pages header or footer there: an empty
+// first-page block stands for that, unless other page ranges decide what the first page shows.
+void AddTitlePageBlocks(TQzRTFDataCollection& doc) {
+    constexpr TQzPagePropertyRanges kOtherRanges = (1u << qzraOnLastPage) | (1u << qzraNotOnFirstAndLastPages) |
+                                                   (1u << qzraNotOnLastPage) | (1u << qzraNotOnFirstPage);
+    if (doc.FindAny((1u << qzIsHeader) | (1u << qzIsFooter), kOtherRanges)) return;
+    auto addFor = [&doc](const TQzRTFSectionProps& layout, int section) {
+        if (!layout.Layout.hasTitlePg) return;
+        for (TQzPagePropertyKind kind : {qzIsHeader, qzIsFooter})
+            if (doc.Find(kind, qzraOnAllPages, u"", section) && !doc.Find(kind, qzraOnFirstPage, u"", section))
+                doc.Get(kind, qzraOnFirstPage, section);
+    };
+    addFor(doc.Header(), 0);
+    for (int i = 0; i < doc.SectionPropertyCount(); ++i)
+        if (const TQzRTFSectionProps* s = doc.GetSectionProperty(i); s && (s->select() & qzsec_SelectHeaderFooter))
+            addFor(*s, s->SectionID());
+}
+
 bool IsStructuralPar(const TParagraph* p) {
     const TQzParagraphType t = p->ParagraphType();
     return t == qzIsXMLTag || t == qzIsTable || t == qzIsTableRow || t == qzIsReportGroup || t == qzIsTextBoxPar;
+}
+
+// The text a format name's region prefix names: from (first, firstPos) to (last, lastPos),
+// the end exclusive.
+struct TRegion {
+    TParagraph* first = nullptr;
+    int firstPos = 0;
+    TParagraph* last = nullptr;
+    int lastPos = 0;
+};
+enum class TRegionLookup { rlNoRegion, rlFound, rlNotFound };
+
+// The object type a region letter selects; false for letters that select nothing.
+bool RegionObjectType(char letter, TQzTextObjType& type) {
+    static constexpr struct {
+        char letter;
+        TQzTextObjType type;
+    } kTypes[] = {{'b', qzobjBookmark}, {'c', qzobjCustom},          {'f', qzobjMergeField},
+                  {'h', qzobjHyperlink}, {'p', qzobjTextProtection}, {'s', qzobjSPANStyle}};
+    const char lower = static_cast<char>(letter | 0x20);
+    for (const auto& t : kTypes)
+        if (t.letter == lower) {
+            type = t.type;
+            return true;
+        }
+    return false;
+}
+
+// Resolves an "X:name=" prefix of formatName ("@": the paragraph of that name, its children for
+// a text box; a letter: the text between the pair of objects of that name) and leaves the
+// format after the "=" in formatName.
+TRegionLookup ResolveRegion(TQzRTFDataCollection& doc, std::string& formatName, TRegion& region) {
+    if (formatName.size() < 2 || formatName[1] != ':') return TRegionLookup::rlNoRegion;
+    const std::size_t eq = formatName.find('=', 2);
+    const char letter = formatName[0];
+    const std::u16string name = Utf8ToUtf16(formatName.substr(2, eq == std::string::npos ? std::string::npos : eq - 2));
+    formatName = eq == std::string::npos ? std::string() : formatName.substr(eq + 1);
+    if (name.empty()) return TRegionLookup::rlNotFound;
+    if (letter == '@') {
+        TParagraph* par = doc.FindParByName(name);
+        if (!par) return TRegionLookup::rlNotFound;
+        if (par->ParagraphType() == qzIsTextBoxPar) {
+            if (!par->ChildPar()) return TRegionLookup::rlNotFound;
+            region.first = par->ChildPar();
+            region.last = par->LastInnerChild();
+        } else {
+            region.first = region.last = par;
+        }
+        region.lastPos = region.last->CharCount();
+        return TRegionLookup::rlFound;
+    }
+    TQzTextObjType type;
+    if (!RegionObjectType(letter, type)) return TRegionLookup::rlNotFound;
+    // Upper case compares the objects' source, lower case their name.
+    const TQzCodeLocateOptions how = qzGlobalSearch | (letter >= 'a' ? qzCompareName : qzCompareSource);
+    TParagraph* par = nullptr;
+    int pos = 0;
+    if (!CodeLocate(doc, par, pos, name, type, QzModeBit(qzobjIsOpening), how) || !par) return TRegionLookup::rlNotFound;
+    TQzTextObj* opening = par->GetObjectRef(pos);
+    int endPos = pos;
+    TParagraph* endPar = opening ? opening->GetEndTag(par, endPos) : nullptr;
+    if (!endPar) return TRegionLookup::rlNotFound;
+    region = {par, pos + 1, endPar, endPos};
+    return TRegionLookup::rlFound;
+}
+
+// Removes the region's text; paragraphs wholly inside it go when they are siblings of its
+// first paragraph, others keep their place empty.
+void ClearRegion(TRegion& r) {
+    if (r.first == r.last) {
+        r.first->DeleteChars(r.firstPos, r.lastPos - r.firstPos);
+        r.lastPos = r.firstPos;
+        return;
+    }
+    r.first->DeleteChars(r.firstPos, r.first->CharCount() - r.firstPos);
+    r.last->DeleteChars(0, r.lastPos);
+    r.lastPos = 0;
+    TParagraph* p = r.first->GetNext();
+    while (p && p != r.last) {
+        const bool sibling = p->ParentPar() == r.first->ParentPar() && !p->ChildPar();
+        TParagraph* next = p->GetNext();
+        if (sibling) p->DeleteParagraph();
+        else p->DeleteChars(0, p->CharCount());
+        p = next;
+    }
 }
 
 }  // namespace
@@ -89,7 +194,11 @@ bool QzLoadFromStream(TQzRTFDataCollection& doc, TQzStream& source, const TQzLoa
         ext = StartsWithNoCase(p.FileName, "http://") || StartsWithNoCase(p.FileName, "https://")
                   ? ".HTM"
                   : FileExtension(p.FileName);
-    const std::string formatName = p.FormatName;
+    std::string formatName = p.FormatName;
+    TRegion region;
+    const TRegionLookup lookup = ResolveRegion(doc, formatName, region);
+    if (lookup == TRegionLookup::rlNotFound) return false;
+    const bool inRegion = lookup == TRegionLookup::rlFound;
     TZorvaneBasicEnviroment& env = EnvOf(doc, p.Enviroment);
 
     std::unique_ptr<TZorvaneReaderWriter> owned;
@@ -109,10 +218,10 @@ bool QzLoadFromStream(TQzRTFDataCollection& doc, TQzStream& source, const TQzLoa
     if (!p.FileName.empty()) SplitLoadPath(p.FileName, reader->FLoadPath, reader->FLoadName);
 
     TQzRTFDataCursor& cursor = doc.Cursor();
-    const bool insert = p.InsertText && cursor.active_paragraph;
+    const bool insert = inRegion || (p.InsertText && cursor.active_paragraph);
     if (insert) {
         reader->FAttrInterface->SetCA(doc.DefaultAttr()->CA());
-        TParagraph* cp = cursor.active_paragraph;
+        TParagraph* cp = inRegion ? region.first : cursor.active_paragraph;
         reader->DestParagraphStyle = IsStructuralPar(cp) ? nullptr : cp;
     } else {
         reader->FAttrInterface->SetCA(doc.ANSITextAttr()->CA());
@@ -123,7 +232,7 @@ bool QzLoadFromStream(TQzRTFDataCollection& doc, TQzStream& source, const TQzLoa
     reader->FCustomLoadOptions = p.CustomLoadOptions;
     reader->FParamObj = p.CallerObject;
 
-    TQzRTFDataBlock* target = p.DisplayedBlock ? p.DisplayedBlock : cursor.RTFData();
+    TQzRTFDataBlock* target = inRegion ? region.first->RTFDataBlock() : p.DisplayedBlock ? p.DisplayedBlock : cursor.RTFData();
     if (!target) target = doc.Body();
     const bool complete = QzLowerAscii(formatName + ",").find("-complete,") != std::string::npos;
     const bool onlyBody = (insert || target->Kind() != qzIsBody) && !complete;
@@ -146,12 +255,19 @@ bool QzLoadFromStream(TQzRTFDataCollection& doc, TQzStream& source, const TQzLoa
         loaded->SetKind(qzIsBody);
         loaded->FRange = qzraOnAllPages;
         doc.TransactionCommit(true, false);
+        AddTitlePageBlocks(doc);
         cursor.SetRTFData(loaded);
         cursor.SetPosition(loaded->FirstPar(), 0);
     } else {
         doc.StatusMsg(QzStatusInserting, u"inserting...");
         int last = 0;
-        doc.InsertRTFData(loaded, target, cursor.active_paragraph, cursor.active_posinpar, last, p.SplitPar, false);
+        if (inRegion) {
+            // The region's old text goes once the new text has been read.
+            ClearRegion(region);
+            doc.InsertRTFData(loaded, target, region.first, region.firstPos, last, p.SplitPar, false);
+        } else {
+            doc.InsertRTFData(loaded, target, cursor.active_paragraph, cursor.active_posinpar, last, p.SplitPar, false);
+        }
         doc.TransactionCommit(false, false);
     }
     doc.StatusMsg(QzStatusLoaded, u"Loaded");
@@ -194,9 +310,14 @@ TQzRTFDataBlock* QzLoadRTFDataBlock(TQzRTFDataCollection& doc, TQzStream& stream
 
 bool QzSaveToStream(TQzRTFDataCollection& doc, TQzRTFDataBlock* block, TQzStream& dest, const TQzSaveParams& p) {
     if (!doc.RTFProps()) return false;
+    std::string formatName = p.FormatName;
+    TRegion region;
+    const TRegionLookup lookup = ResolveRegion(doc, formatName, region);
+    if (lookup == TRegionLookup::rlNotFound) return false;
+    if (lookup == TRegionLookup::rlFound) block = region.first->RTFDataBlock();
     if (!block) block = doc.Body();
     std::string ext = p.Extension.empty() ? FileExtension(p.SaveFileName) : p.Extension;
-    const TZorvaneReaderWriterClass* cls = EnvOf(doc, p.Enviroment).GetWriterClass(p.FormatName, ext);
+    const TZorvaneReaderWriterClass* cls = EnvOf(doc, p.Enviroment).GetWriterClass(formatName, ext);
     if (!cls) {
         doc.StatusMsg(0, u"No writer class was found");
         return false;
@@ -206,7 +327,7 @@ bool QzSaveToStream(TQzRTFDataCollection& doc, TQzRTFDataBlock* block, TQzStream
     if (!writer) return false;
     writer->FilenameAndPath = p.SaveFileName;
     writer->SetOptions(ext);
-    writer->SetOptions(p.FormatName);
+    writer->SetOptions(formatName);
     if (doc.RTFProps()->ParStyles().LockMode & qzNeverWriteStyles) writer->FOptNoStyles = true;
     writer->FStoreOptions = p.StoreOptions;
     writer->FHTMLStoreOptions = p.HTMLStoreOptions;
@@ -217,6 +338,8 @@ bool QzSaveToStream(TQzRTFDataCollection& doc, TQzRTFDataBlock* block, TQzStream
         writer->FSaveName = slash == std::string::npos ? p.SaveFileName : p.SaveFileName.substr(slash + 1);
     }
     if (p.OnBeforeSave) p.OnBeforeSave(*writer);
+    if (lookup == TRegionLookup::rlFound)
+        return writer->WriteText(dest, block, region.lastPos, region.firstPos, region.last, region.first);
     return writer->WriteText(dest, block);
 }
 

@@ -69,8 +69,8 @@ std::uint32_t TQzCustomTextReader::CurrentAttrIndex() const {
 
 void TQzCustomTextReader::AppendToCurrent(char16_t c, std::uint32_t attr) {
     TParagraph* par = FCurrentParagraph;
-    const int need = par->CharCount() + 7;
-    if (par->Capacity() < need) par->SetCapacity(std::max(need, par->Capacity() * 2));
+    const int need = par->CharCount() + 1;
+    if (par->Capacity() < need + 1) par->SetCapacity(std::max(need, par->Capacity() * 2));
     par->AppendChar(c, attr);
 }
 
@@ -105,18 +105,28 @@ void TQzCustomTextReader::AddUnicodeChar(char16_t code) {
     if (code != 0) AppendToCurrent(code, attr);
 }
 
-void TQzCustomTextReader::AddUnicodeText(std::u16string_view text) {
+void TQzCustomTextReader::AddUnicodeText(std::u16string_view text, TQzRunCheck check) {
     if (text.empty()) return;
     const bool plain = FCurrentParagraph && !cLastReadUnicode && !FScippedChar && !FSkipWhiteSpace &&
-                       !FLastWasHyphen && text.find(char16_t{0}) == std::u16string_view::npos;
+                       !FLastWasHyphen &&
+                       (check == TQzRunCheck::rcWithoutNul || text.find(char16_t{0}) == std::u16string_view::npos);
     if (!plain) {  // pending states and dropped characters take the one-by-one path
         for (char16_t c : text) AddUnicodeChar(c);
         return;
     }
     TParagraph* par = FCurrentParagraph;
-    const int need = par->CharCount() + static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX / 4)) + 1;
-    if (par->Capacity() < need) par->SetCapacity(std::max(need, std::min(par->Capacity(), INT_MAX / 4) * 2));
+    // SetCapacity keeps one entry beyond its argument; a paragraph reserved for its line
+    // (ReserveText) takes the text without moving it.
+    const int need = par->CharCount() + static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX / 4));
+    if (par->Capacity() < need + 1) par->SetCapacity(std::max(need, std::min(par->Capacity(), INT_MAX / 4) * 2));
     par->Insert(par->CharCount(), text, CurrentAttrIndex());
+}
+
+void TQzCustomTextReader::ReserveText(std::size_t count) {
+    TParagraph* par = FCurrentParagraph;
+    if (!par || count == 0) return;
+    const int need = par->CharCount() + static_cast<int>(std::min<std::size_t>(count, INT_MAX / 4));
+    if (par->Capacity() < need + 1) par->SetCapacity(need);
 }
 
 void TQzCustomTextReader::PrintWideString(std::u16string_view text) {
@@ -131,7 +141,7 @@ void TQzCustomTextReader::PrintUnicodeEntity(char32_t scalar) {
                             !bPrintUnicodeEntityEndCode;
     if (extendable) {
         if (scalar >= 0x1F3FB && scalar <= 0x1F3FF) {  // skin tone 1..5
-            last->SetIParam((last->IParam() & ~0xFF) | static_cast<int>(scalar - 0x1F3FB + 1));
+            last->SetCParam((last->CParam() & ~0xFF) | static_cast<int>(scalar - 0x1F3FB + 1));
             return;
         }
         if (scalar == 0x200D) {  // zero-width joiner
@@ -139,7 +149,7 @@ void TQzCustomTextReader::PrintUnicodeEntity(char32_t scalar) {
             return;
         }
         if (bPrintUnicodeEntityContinueCode && (scalar == 0x2640 || scalar == 0x2642)) {
-            last->SetIParam(last->IParam() | (scalar == 0x2640 ? 0x100 : 0x200));
+            last->SetCParam(last->CParam() | (scalar == 0x2640 ? 0x100 : 0x200));
             bPrintUnicodeEntityContinueCode = false;
             bPrintUnicodeEntityAddExtra = true;
             return;
@@ -235,7 +245,7 @@ TParagraph* TQzCustomTextReader::LinkNewParagraph(int capacity, TParagraph* pare
         }
     }
     auto* par = new TParagraph(FRTFProps, FWorkRTFData);
-    par->SetCapacity(std::max(capacity, 1));
+    if (capacity > 0) par->SetCapacity(capacity);  // 0: the text arrays come with the first character
     if (parent) parent->AppendChild(par);
     else FWorkRTFData->AppendPar(par, FCurrentParagraph);
     FCurrentParagraph = par;

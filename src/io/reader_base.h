@@ -45,7 +45,8 @@ public:
     virtual TParagraph* NewTemplateChild();
     virtual void FirstParagraphLoaded(TParagraph* /*par*/) {}
     virtual void BlockFinished() {}
-    // A new paragraph after the current one (nullptr without a work block).
+    // A new paragraph after the current one (nullptr without a work block); capacity 0 leaves
+    // its text arrays to the first character.
     virtual TParagraph* NewParagraph(int capacity);
     // A new last child of the current paragraph, one level deeper.
     virtual TParagraph* NewChildParagraph(int capacity);
@@ -79,7 +80,12 @@ public:
     void AddUnicodeChar(char16_t code);
     void PrintWideString(std::u16string_view text);
     // Appends a run of characters in one step (same result as AddUnicodeChar for each).
-    void AddUnicodeText(std::u16string_view text);
+    // rcWithoutNul: the caller has made sure the run holds no 0 (which AddUnicodeChar drops).
+    enum class TQzRunCheck { rcMayHoldNul, rcWithoutNul };
+    void AddUnicodeText(std::u16string_view text, TQzRunCheck check = TQzRunCheck::rcMayHoldNul);
+    // Room for count more characters in the current paragraph, so a line appended in pieces
+    // gets its text arrays once and at their final size.
+    void ReserveText(std::size_t count);
     // A character beyond 16 bits or an emoji sequence (SYMBOL text objects).
     void PrintUnicodeEntity(char32_t scalar);
     // Creates and appends a text object; answers it (nullptr when none was created).

@@ -1,7 +1,9 @@
 // Internal records of the RTF reader: group entries, saved block positions, fields and pictures.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,10 @@ struct TQzRTFReader::TGroup {
     int InfoItem = -1;                    // info value the group collects
     bool BookmarkEnd = false;
     int StyleNr = -1;                     // style sheet entry: its RTF number; body: the paragraph style
+    int BasedOnNr = -1, NextNr = -1;      // style sheet entry: the RTF numbers of its base and next style
+    bool DefaultStyle = false;            // style sheet entry: "\\sdefault"
+    int ListOverride = -1;                // style sheet entry: its list override number
+    std::uint8_t ShapeFlags = 0;          // 1: the group holds a shape, 2: the shape has text of its own
 };
 
 // Reading position saved when a header, footer or footnote group switches blocks.
@@ -51,6 +57,65 @@ struct TQzRTFReader::TPicture {
     std::string Binary;    // \bin data
     std::u16string Type = u"unknown";
     int PicW = 0, PicH = 0, PicWGoal = 0, PicHGoal = 0, ScaleX = 100, ScaleY = 100;
+};
+
+// Lists being read: the list table, the override table and the old-style numbering.
+struct TQzRTFReader::TLists {
+    struct TList {
+        int ListId = 0;
+        bool Simple = false;
+        std::vector<std::unique_ptr<TQzTextStyle>> Levels;  // properties of each level read
+        std::vector<int> StyleIds;                          // the numbering style of each level
+    };
+    std::vector<TList> Lists;
+    struct TOverride {
+        int Ls = -1;
+        int ListId = 0;
+        int Start = -1;             // a start number for the list's first level
+        std::vector<int> StyleIds;  // styles of its own when it has a start number
+        bool Resolved = false;
+    };
+    std::vector<TOverride> Overrides;
+    // The list, level and override being read.
+    TList* CurList = nullptr;
+    TQzTextStyle* CurLevel = nullptr;
+    std::u16string LevelText;
+    bool LevelTextSeen = false;  // the level being read has a level text
+    TOverride Override;  // the override being read
+    // Old-style numbering definition being read.
+    std::unique_ptr<TQzTextStyle> PN;
+    int PNLevel = 0;         // 1..9 outline level, 0 simple
+    bool PNCont = false;     // the paragraph continues the list without a number
+    std::u16string PNTextA, PNTextB;
+    std::vector<int> PNGroups;  // outline groups of old-style levels, in the order created
+    bool PNInParagraph = false;
+    // Style sheet entries naming a list override, resolved once the lists are known.
+    std::vector<std::pair<int, int>> StyleLs;  // document style id -> ls number
+    std::vector<int> Created;                  // numbering styles created by this read
+};
+
+// Sections, footnotes and text boxes being read.
+struct TQzRTFReader::TSections {
+    // The section the section words describe; nullptr while the first section is read, whose
+    // values are the document's layout.
+    TQzRTFSectionProps* Current = nullptr;
+    bool Pending = false;     // a section ended: the next body paragraph starts Current
+    int Break = 0;            // break of the pending section: 0 page, 1 even, 2 odd, 3 none, 4 column
+    bool PgnRestart = false;
+    bool AnySection = false;  // a section break was read
+    bool FacingP = false;     // the file asked for facing pages
+    int Cols = 1, ColsX = 0, ColFlags = 0;  // columns of the section being read
+    bool NeedCols = false;    // the column words changed since the last body paragraph
+    int RunningCols = 1;      // column count of the body paragraphs read so far
+    // Header and footer blocks read in this run: kind, range, section.
+    std::set<std::array<int, 3>> ReadBlocks;
+    // The text box being read: its paragraph is created with its first text.
+    bool InBox = false;
+    TBlockContext* BoxContext = nullptr;
+    TQzRTFDataBlock* BoxBlock = nullptr;  // the block the box is in (a note inside the box has its own)
+    TParagraph* Box = nullptr;
+    TParagraph* Before = nullptr;  // the box goes before this top-level paragraph,
+    TParagraph* After = nullptr;   // else after this one (nullptr: at the end of the block)
 };
 
 }  // namespace lumvex

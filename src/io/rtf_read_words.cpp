@@ -1,5 +1,6 @@
 // The RTF reader's actions: character, paragraph, table, picture and document words.
 #include <algorithm>
+#include <cstdlib>
 
 #include "base/limits.h"
 #include "document/attr_codes.h"
@@ -16,16 +17,18 @@ namespace {
 enum TBorderTarget : int { btNone, btPar, btCell, btRow };
 }  // namespace
 
-void TQzRTFReader::DoControlWord(int id, int value, bool /*section*/) {
+void TQzRTFReader::DoControlWord(int id, int value, bool section) {
+    if (ListControlWord(id, value)) return;
     TGroup& g = Top();
     TQzStoredCharAttrInterface& ca = *FAttrInterface;
     const TQzRDS dest = g.FDestination;
     // Words that work in the font and colour tables.
     if (dest == rdsFontTbl) {
         if (id == 11) {
-            if (FFontNr >= 0 && !FFontName.empty()) FinishFontEntry();
+            if (FFontNr >= 0 && (!FFontName.empty() || !FFontNameWide.empty())) FinishFontEntry();
             FFontNr = value >= 0 && value <= 31999 ? value : -1;
             FFontName.clear();
+            FFontNameWide.clear();
             FFontCharset = -1;
         } else if (id == 12) {
             FFontCharset = value;
@@ -44,6 +47,9 @@ void TQzRTFReader::DoControlWord(int id, int value, bool /*section*/) {
         // An entry: its number, and the formatting words that describe it.
         if (id == 500) g.StyleNr = value >= 0 && value < 32000 ? value : -1;
         else if (id == 501 || id == 503) g.StyleNr = -1;  // character and section styles are not kept
+        else if (id == 506) g.BasedOnNr = value;
+        else if (id == 507) g.NextNr = value;
+        else if (id == 585) g.DefaultStyle = value != 0;
         const bool formatting = (id >= 5 && id <= 25 && id != 10) || (id >= 27 && id <= 37) || id == 574 ||
                                 id == 583 || id == 584 || id == 569;
         if (!formatting) return;
@@ -52,6 +58,7 @@ void TQzRTFReader::DoControlWord(int id, int value, bool /*section*/) {
         return;
     }
     if (dest == rdsPicture && (id < 252 || id > 279)) return;
+    if (SectionControlWord(id, value, section)) return;
     if (id >= 298 && id <= 312) {
         SetPageValue(id, value);
         return;
@@ -60,7 +67,7 @@ void TQzRTFReader::DoControlWord(int id, int value, bool /*section*/) {
         // ---- character formatting
         case 5:  // plain
             ca.SetCA(FPlainAttr);
-            if (FDefaultFontNrDEFF >= 0) SetFontNr(FDefaultFontNrDEFF);
+            if (FDefaultFontNrDEFF >= 0) SetFontNr(FDefaultFontNrDEFF, /*plain=*/true);
             break;
         case 6: SetCharStyle(afsBold, value); break;
         case 7: SetCharStyle(afsItalic, value); break;
@@ -133,6 +140,8 @@ void TQzRTFReader::DoControlWord(int id, int value, bool /*section*/) {
             break;
         case 26:  // pard
             g.ParProps.clear();
+            FLineSpacing = kNoLineSpacing;
+            FLineSpacingMult = -1;
             g.StyleNr = -1;
             g.InTable = false;
             FTableDepth = 0;
@@ -149,7 +158,16 @@ void TQzRTFReader::DoControlWord(int id, int value, bool /*section*/) {
             break;
         case 32: SetParValue(QzAT_SpaceBefore, value); break;
         case 35: SetParValue(QzAT_SpaceAfter, value); break;
-        case 33: SetParValue(QzAT_LineHeight, value); break;
+        case 33:  // sl: 1000 is the old spelling of "automatic"
+            FLineSpacing = value == 1000 ? 0 : value;
+            SetLineSpacing(dest == rdsStyleSheet);
+            break;
+        case 34: {  // slmult: also converts an sl read before the first slmult
+            const bool first = FLineSpacingMult < 0;
+            FLineSpacingMult = value;
+            if (first && value == 1 && FLineSpacing != kNoLineSpacing) SetLineSpacing(dest == rdsStyleSheet);
+            break;
+        }
         case 36: SetParValue(QzAT_ParKeep, 1); break;
         case 37:
             if (!FOptIgnoreKeepN) SetParValue(QzAT_ParKeepN, 1);
@@ -164,11 +182,6 @@ void TQzRTFReader::DoControlWord(int id, int value, bool /*section*/) {
                 FCurrentParagraph->IncludeProp(value == 10 ? paprNewColumn : paprNewPage);
                 FNextParNeedsPageBreak = false;
             }
-            break;
-        case 319:  // sect
-            if (value == 0 && !FOptIngoreSections) EndParagraph();
-            break;
-        case 45:  // chftn: the footnote's own number mark
             break;
         case 571: {
             static constexpr std::u16string_view kNames[] = {u"", u"DATE", u"DATE", u"DATE", u"TIME", u"PAGE"};
@@ -185,16 +198,26 @@ void TQzRTFReader::DoControlWord(int id, int value, bool /*section*/) {
         case 61: FBorderTarget = btCell; FBorderSide = value; break;
         case 63: case 64: case 65: {
             if (FBorderTarget != btCell && FBorderTarget != btRow) break;
-            if (FBorderSide < 0 || FBorderSide > 3) break;
-            const int base = id == 63 ? QzAT_BorderTypeL : id == 64 ? QzAT_BorderWidthL : QzAT_BorderColorL;
+            // Cells have the four outer sides; rows also the inner vertical and horizontal lines.
+            if (FBorderSide < 0 || FBorderSide > (FBorderTarget == btRow ? 5 : 3)) break;
+            const TQzBorderSideCodes& side = QzBorderSideCodes[FBorderSide];
+            const int code = id == 63 ? side.typeCode : id == 64 ? side.widthCode : side.colorCode;
             int v = value;
             if (id == 65) {
                 if (value < 0 || value >= static_cast<int>(FColorMapTable.size())) break;
-                v = FColorMapTable[static_cast<std::size_t>(value)] & 0xFFFFFF;
+                if (FColorMapTable[static_cast<std::size_t>(value)] == clNone) break;  // "auto": the default colour
+                v = FRTFProps->AddColor(FColorMapTable[static_cast<std::size_t>(value)]);  // colours are palette indexes
             }
             TQzRTFReadTable& def = Level(FTableDepth).FRowTbl;
-            SetTableValue(base + FBorderSide, v, FBorderTarget == btCell);
-            if (FBorderTarget == btCell) def.PendingBorderSides |= 1 << FBorderSide;
+            SetTableValue(code, v, FBorderTarget == btCell);
+            if (FBorderTarget == btCell) {
+                def.PendingBorderSides |= side.flag;
+            } else {
+                int flags = 0;
+                for (const auto& [c, val] : def.RowProps)
+                    if (c == QzAT_BorderFlags) flags = val;
+                SetTableValue(QzAT_BorderFlags, flags | side.flag, false);
+            }
             break;
         }
         // ---- tables
@@ -216,7 +239,8 @@ void TQzRTFReader::DoControlWord(int id, int value, bool /*section*/) {
         case 211: {
             TQzRTFReadTable& def = Level(FTableDepth).FRowTbl;
             def.RowLeft = value;
-            def.CellLast = value;
+            // Older versions of this program measured the first cell from 0, not from trleft.
+            def.CellLast = FWrittenByZorvaneVersion > 0 && FWrittenByZorvaneVersion < 5.19 ? 0 : value;
             break;
         }
         case 212: {  // cellx
@@ -353,6 +377,19 @@ void TQzRTFReader::SetPageValue(int id, int value) {
         case 309: page->SetMarginFooter(twips); break;
         case 312: page->SetMarginmirror(true); break;
         default: break;
+    }
+}
+
+// Line spacing: a multiple (percent of single spacing) after "\slmult1", else twips (negative: exact).
+void TQzRTFReader::SetLineSpacing(bool styleDefinition) {
+    const int n = FLineSpacing;
+    if (FLineSpacingMult == 1) {
+        const long long percent = (std::llabs(static_cast<long long>(n)) * 100 + 120) / 240;
+        SetParValue(QzAT_LineHeight, styleDefinition && n == 240 ? 0 : static_cast<int>(std::min(percent, 100000LL)));
+        SetParValue(QzAT_SpaceBetween, 0);
+    } else {
+        SetParValue(QzAT_SpaceBetween, n);
+        SetParValue(QzAT_LineHeight, 0);
     }
 }
 

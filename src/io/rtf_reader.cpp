@@ -2,6 +2,7 @@
 #include "io/rtf_reader.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "base/limits.h"
@@ -95,6 +96,34 @@ void TQzRTFReader::SetOptions(std::string_view optionString) {
     if (HasOption("-ignoretablewidth,")) FOptIgnoreTableWidth = true;
     if (HasOption("-ignoresections,")) FOptIngoreSections = true;
     if (HasOption("-ignorefontstyles,")) FOptIgnoreFontStyle = true;
+    if (HasOption("-onlyusedstyles,")) FOptOnlyAddUsedStyles = true;
+    if (HasOption("-dontoverwritestyles,")) FOptDontOverwriteStyles = true;
+    if (HasOption("-dontuseparstyles,")) FOptDontUseParStyles = true;
+    if (HasOption("-noparstyles,")) FOptNoParStyles = true;
+    for (const int version : {3, 4, 5})
+        if (HasOption("-zorvane" + std::to_string(version) + ",")) SetWriterVersion(version);
+}
+
+// Files of older versions of this program differ in a few ways; the version decides.
+void TQzRTFReader::SetWriterVersion(double version) {
+    FWrittenByZorvaneVersion = version;
+    if (version > 0 && version < 5.11) FOptIgnoreKeepN = true;  // keep-with-next was written wrongly
+}
+
+// "Zorvane_" and a version (digits, optionally "." and digits) in the generator text.
+void TQzRTFReader::ReadWriterVersion(std::u16string_view generator) {
+    const std::size_t at = generator.find(u"Zorvane_");
+    if (at == std::u16string_view::npos || FWrittenByZorvaneVersion > 0) return;
+    std::string digits;
+    for (std::size_t i = at + 8; i < generator.size() && digits.size() < 12; ++i) {
+        const char16_t c = generator[i];
+        if ((c >= u'0' && c <= u'9') || (c == u'.' && digits.find('.') == std::string::npos && !digits.empty()))
+            digits.push_back(static_cast<char>(c));
+        else
+            break;
+    }
+    if (!digits.empty() && digits.back() == '.') digits.pop_back();
+    if (!digits.empty()) SetWriterVersion(std::strtod(digits.c_str(), nullptr));
 }
 
 // ---------------------------------------------------------------- run
@@ -112,6 +141,8 @@ TQzRTFDataBlock* TQzRTFReader::Parse(TQzStream& source) {
             SetPageValue(id, value);
         Run();
         Cleanup();
+        FinishLists();
+        FinishSections();
         FinishInput();
     } catch (...) {
         FReadingError = true;
@@ -228,23 +259,43 @@ void TQzRTFReader::SkipCurrentGroup() {
 
 // ---------------------------------------------------------------- words
 
+namespace {
+// The quote words stand for typographic quotes; the table's ASCII values would lose them.
+char16_t QuoteOf(std::string_view word, char16_t tableValue) {
+    if (word == "lquote") return 0x2018;
+    if (word == "rquote") return 0x2019;
+    if (word == "ldblquote") return 0x201C;
+    if (word == "rdblquote") return 0x201D;
+    return tableValue;
+}
+}  // namespace
+
 void TQzRTFReader::HandleWord(const TRtfToken& token) {
     const TQzRTFTagParams* tag = FindRTFTag(token.Name());
     if (!tag) return;
     // Property values hold 24 bits; the clamp also keeps the arithmetic on values in range.
-    const int value = std::clamp(RTFTagValue(*tag, token.HasParam, token.Param), -kMaxWordValue, kMaxWordValue);
-    switch (tag->TagAction) {
-        case rtaSymbol: EmitChar(static_cast<char16_t>(tag->ActionID)); break;
-        case rtaDestination: EnterDestination(tag->ActionID, value); break;
-        case rtaAction:
-            if (tag->ActionID == 544) EmitUnicode(token.HasParam ? token.Param : 0);
-            else DoControlWord(tag->ActionID, value, false);
-            FLastAction = tag->ActionID;
-            break;
-        case rtaSectionAction:
-            DoControlWord(tag->ActionID, value, true);
-            FLastAction = tag->ActionID;
-            break;
+    // List ids are identifiers, not properties: they keep all their digits.
+    const int raw = RTFTagValue(*tag, token.HasParam, token.Param);
+    const int value = tag->ActionID == 512 && tag->TagAction == rtaAction ? raw
+                                                                           : std::clamp(raw, -kMaxWordValue, kMaxWordValue);
+    try {
+        switch (tag->TagAction) {
+            case rtaSymbol: EmitChar(QuoteOf(token.Name(), static_cast<char16_t>(tag->ActionID))); break;
+            case rtaDestination: EnterDestination(tag->ActionID, value); break;
+            case rtaAction:
+                if (tag->ActionID == 544) EmitUnicode(token.HasParam ? token.Param : 0);
+                else DoControlWord(tag->ActionID, value, false);
+                FLastAction = tag->ActionID;
+                break;
+            case rtaSectionAction:
+                DoControlWord(tag->ActionID, value, true);
+                FLastAction = tag->ActionID;
+                break;
+        }
+    } catch (const std::exception& e) {
+        // Where in the file it happened, for the status line; the load fails as before.
+        Problem(20, Utf8ToUtf16(e.what()) + u" at " + Utf8ToUtf16(std::to_string(token.Offset)));
+        throw;
     }
 }
 
@@ -262,9 +313,13 @@ void TQzRTFReader::HandleSymbol(std::uint8_t byte) {
 
 void TQzRTFReader::EnterDestination(int id, int value) {
     const std::size_t depth = FStack.size();  // a skipped group is popped: g is gone then
+    if (EnterSectionDestination(id, value)) {
+        if (FStack.size() == depth && Top().FDestination == rdsSkip) SkipCurrentGroup();
+        return;
+    }
     TGroup& g = Top();
     switch (id) {
-        case 18: g.FDestination = rdsFontTbl; FFontNr = -1; FFontName.clear(); break;
+        case 18: g.FDestination = rdsFontTbl; FFontNr = -1; FFontName.clear(); FFontNameWide.clear(); break;
         case 19: g.FDestination = rdsColorTable; FColorMapTable.clear(); FRed = FGreen = FBlue = -1; break;
         case 20: g.FDestination = rdsNestRowProps; break;
         case 22: g.FDestination = value == 0 ? rdsInfoGroup : rdsSkip; break;
@@ -311,36 +366,14 @@ void TQzRTFReader::EnterDestination(int id, int value) {
             FPicture = std::make_unique<TPicture>();
             break;
         case 6:   // shppict: its picture is read
-        case 61:  // shprslt: the substitute text and picture of a shape
-        case 62:  // shptxt
             break;
-        case 32: case 33: {
-            if (FOptOnlyBody || FLoadBodyOnly || (FLoadOptions & QzOpt(loIgnoreHeaderFooter))) {
-                g.FDestination = rdsSkip;
-                break;
-            }
-            static constexpr TQzPagePropertyRange kRanges[] = {qzraOnAllPages, qzraOnOddPages, qzraOnEvenPages,
-                                                               qzraOnFirstPage};
-            const TQzPagePropertyRange range = value >= 0 && value <= 3 ? kRanges[value] : qzraOnAllPages;
-            EnterBlock(id == 32 ? qzIsHeader : qzIsFooter, range, u"");
-            break;
-        }
-        case 27: {  // footnote
-            if (FOptOnlyBody || FLoadBodyOnly) {
-                g.FDestination = rdsSkip;
-                break;
-            }
-            const std::u16string name = u"FOOT_" + Number16(++FFootnoteNr);
-            PrepareParagraph();
-            PrintTextObj(qzobjFootnote, name, false, false, false, u"");
-            EnterBlock(qzIsFootnote, qzraNamed, name);
-            break;
-        }
         case 35:
             g.FDestination = FOptNoStyles || (FLoadOptions & QzOpt(loIgnoreStylesheet)) ? rdsSkip : rdsStyleSheet;
             FCurrentString.clear();
             break;
-        case 46: case 50:  // listtext, pntext: the number as text, kept while lists are not converted
+        case 37: case 38: case 39: case 40: case 41: case 42: case 43: case 44: case 45: case 46: case 47:
+        case 48: case 49: case 50:  // lists and old-style numbering
+            if (!EnterListDestination(id, value)) g.FDestination = rdsSkip;
             break;
         default:
             g.FDestination = rdsSkip;
@@ -359,13 +392,15 @@ void TQzRTFReader::LeaveDestination(TGroup& closing) {
         FPendingPar = c.PendingPar;
         FTableDepth = c.TableDepth;
         FTableVar = std::move(c.Tables);
+        LeaveTextBox(c);
     }
     switch (closing.FDestination) {
         case rdsFontTbl:
-            if (FFontNr >= 0 && !FFontName.empty()) FinishFontEntry();
+            if (FFontNr >= 0 && (!FFontName.empty() || !FFontNameWide.empty())) FinishFontEntry();
             break;
         case rdsAnyString:
             if (closing.InfoItem == 100) {
+                ReadWriterVersion(FCurrentString);
                 FRTFDataCollection->Variables().SetString(u"generator", FCurrentString);
             } else if (closing.InfoItem >= 0) {
                 FRTFDataCollection->Variables().SetString(kInfoNames[closing.InfoItem], FCurrentString);
@@ -386,6 +421,7 @@ void TQzRTFReader::LeaveDestination(TGroup& closing) {
         }
         default: break;
     }
+    LeaveListDestination(closing);
     if (closing.OwnsPicture) FinishPicture();
     if (closing.FieldSlot > 0 && closing.FieldSlot <= static_cast<int>(FFields.size())) {
         std::unique_ptr<TField> f = std::move(FFields[static_cast<std::size_t>(closing.FieldSlot - 1)]);
@@ -394,11 +430,12 @@ void TQzRTFReader::LeaveDestination(TGroup& closing) {
     }
 }
 
-void TQzRTFReader::EnterBlock(TQzPagePropertyKind kind, TQzPagePropertyRange range, std::u16string_view name) {
+void TQzRTFReader::EnterBlock(TQzPagePropertyKind kind, TQzPagePropertyRange range, std::u16string_view name,
+                              int sectionID) {
     // Entering a block clears it: a header inside the same header (or any block that an
     // enclosing group is still writing to) would free the paragraphs that group goes back to.
-    if (kind != qzIsBody && !FLoadBodyOnly) {
-        const TQzRTFDataBlock* target = FRTFDataCollection->Find(kind, range, name, 0);  // the block Get answers
+    if (kind != qzIsBody && kind != qzIsFootnote && !FLoadBodyOnly) {  // a note's name is new: no search
+        const TQzRTFDataBlock* target = FRTFDataCollection->Find(kind, range, name, sectionID);  // the block Get answers
         bool inUse = target && target == FWorkRTFData;
         for (const auto& g : FStack)
             if (target && g->Restore && g->Restore->WorkBlock == target) inUse = true;
@@ -420,7 +457,7 @@ void TQzRTFReader::EnterBlock(TQzPagePropertyKind kind, TQzPagePropertyRange ran
     Top().Restore = std::move(c);
     Top().InTable = false;
     Top().ParProps.clear();
-    SelectBlock(kind, range, name);
+    SelectSectionBlock(kind, range, name, sectionID);
     FPendingPar = true;
     if (!FWorkRTFData) SkipCurrentGroup();
 }
@@ -443,7 +480,10 @@ void TQzRTFReader::HandleText(std::string_view bytes) {
             if (!QzIsDbcsCodePage(FCurrentCodePage) || !FDecoder.LastWasLead())
                 while (j < bytes.size() && static_cast<unsigned char>(bytes[j]) < 0x80) ++j;
             if (j > i) {
-                if (cLastReadUnicode) PrintUnicodeEntity(cLastReadUnicode), cLastReadUnicode = 0;
+                if (const char32_t pending = cLastReadUnicode) {
+                    cLastReadUnicode = 0;  // before printing: printing flushes a pending value itself
+                    PrintUnicodeEntity(pending);
+                }
                 PrepareParagraph();
                 if (FCurrentParagraph) AddUnicodeText(Ascii16(bytes.substr(i, j - i)));
                 i = j;
@@ -498,6 +538,7 @@ void TQzRTFReader::AppendStringByte(std::uint8_t byte) {
 }
 
 void TQzRTFReader::AppendString(char16_t c) {
+    if (ListString(c)) return;
     const TQzRDS dest = Top().FDestination;
     if (dest == rdsAnyString || dest == rdsBookmark || dest == rdsStyleSheet) {
         if (FCurrentString.size() < 65536) FCurrentString.push_back(c);
@@ -539,8 +580,8 @@ void TQzRTFReader::EmitUnicode(int value) {
             AddUnicodeChar(u);  // flushes a pending value first
         }
     } else if (dest == rdsFontTbl) {
-        // Font names are kept in bytes; a Unicode name falls back to its ASCII letters.
-        if (u < 0x80) AppendStringByte(static_cast<std::uint8_t>(u));
+        FlushFontNameBytes();
+        if (FFontNameWide.size() < 256) FFontNameWide.push_back(u);
     } else {
         AppendString(u);
     }
@@ -549,26 +590,35 @@ void TQzRTFReader::EmitUnicode(int value) {
 
 // ---------------------------------------------------------------- fonts and colours
 
+int TQzRTFReader::FontCodePage() const {
+    return FFontCharset >= 0 ? CodePageOfCharset(FFontCharset, FAnsiCodePage) : FAnsiCodePage;
+}
+
+// Name bytes are decoded in the font's own code page (a Japanese name in a 932 font), pairs included.
+void TQzRTFReader::FlushFontNameBytes() {
+    const int cp = FontCodePage();
+    TQzByteDecoder decoder;
+    for (char ch : FFontName) {
+        const auto b = static_cast<std::uint8_t>(ch);
+        const TQzDecodedChars d = b < 0x80 && !decoder.LastWasLead() ? TQzDecodedChars{{b}, 1} : decoder.AddDBCSChar(b, cp);
+        for (int i = 0; i < d.n; ++i) FFontNameWide.push_back(d.c[i]);
+    }
+    FFontName.clear();
+}
+
 void TQzRTFReader::FinishFontEntry() {
     if (FFontNr < 0) {
         FFontName.clear();
+        FFontNameWide.clear();
         return;
     }
-    std::string name = FFontName;
-    while (!name.empty() && (name.back() == ' ' || name.back() == ';')) name.pop_back();
-    while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+    FlushFontNameBytes();
+    std::u16string wide = std::move(FFontNameWide);
+    FFontNameWide.clear();
+    while (!wide.empty() && (wide.back() == u' ' || wide.back() == u';')) wide.pop_back();
+    while (!wide.empty() && wide.front() == u' ') wide.erase(0, 1);
     TFontEntry e;
-    e.CodePage = FFontCharset >= 0 ? CodePageOfCharset(FFontCharset, FAnsiCodePage) : FAnsiCodePage;
-    std::u16string wide;
-    for (char ch : name) {
-        const auto b = static_cast<std::uint8_t>(ch);
-        if (b < 0x80) {
-            wide.push_back(b);
-        } else {
-            const TQzDecodedChars d = QzDecodeSingleByte(QzIsDbcsCodePage(e.CodePage) ? 1252 : e.CodePage, b);
-            for (int i = 0; i < d.n; ++i) wide.push_back(d.c[i]);
-        }
-    }
+    e.CodePage = FontCodePage();
     e.Index = wide.empty() || FOptIgnoreFonts ? -1 : FRTFProps->AddFontName(wide);
     if (FFontCharset >= 0 && e.Index >= 0) FRTFProps->AddFontCharset(e.Index, FFontCharset);
     FFontTbl[FFontNr] = e;
@@ -585,10 +635,12 @@ void TQzRTFReader::FinishColorEntry() {
     FRed = FGreen = FBlue = -1;
 }
 
-void TQzRTFReader::SetFontNr(int nr) {
+void TQzRTFReader::SetFontNr(int nr, bool plain) {
     const auto it = FFontTbl.find(nr);
     if (it == FFontTbl.end()) return;
-    if (it->second.Index >= 0) FAttrInterface->SetFont(it->second.Index);
+    // Plain text in the document's first font is the same as text with no font; keeping it unset
+    // makes "\plain" after "\deff0" read back as it was written.
+    if (it->second.Index > 0 || (it->second.Index == 0 && !plain)) FAttrInterface->SetFont(it->second.Index);
     FCurrentCodePage = it->second.CodePage;
     Top().FCurrentCodePage = FCurrentCodePage;
 }
@@ -618,24 +670,76 @@ void TQzRTFReader::FinishStyleEntry(TGroup& entry) {
     while (!name.empty() && (name.back() == ';' || name.back() == ' ')) name.pop_back();
     while (!name.empty() && name.front() == ' ') name.erase(0, 1);
     if (name.empty()) return;
-    TQzRTFStyleElement* style = FRTFProps->ParStyles().Add(name);
-    if (!style) return;
+    TPendingStyle st;
+    st.Name = std::move(name);
     for (const auto& [code, value] : entry.ParProps)
-        if (value != 0) style->ASet(code, value);
+        if (value != 0) st.Props.emplace_back(code, value);
     // Character attributes the entry set beyond those of the style sheet group.
     const TQzCharAttr& now = FAttrInterface->CA();
     for (int code = 1; code <= QzCharAttrCodes; ++code)
         if (now.Has(code) && (!entry.CharAttr.Has(code) || entry.CharAttr.Get(code) != now.Get(code)))
-            style->ASet(code, now.Get(code));
-    FStyleIds[entry.StyleNr] = style->id();
+            st.Props.emplace_back(code, now.Get(code));
+    st.DefaultStyle = entry.DefaultStyle;
+    st.BasedOnNr = entry.BasedOnNr;
+    st.NextNr = entry.NextNr;
+    FPendingStyles[entry.StyleNr] = std::move(st);
+    FStyleIds.erase(entry.StyleNr);
+    // With "-onlyusedstyles," a style is created when the text first uses it.
+    if (!(FOptOnlyAddUsedStyles || (FLoadOptions & QzOpt(loAddOnlyUsedStyles)))) StyleIdOf(entry.StyleNr);
+}
+
+// The document style of an RTF style number, created from its definition on first use; 0 none.
+int TQzRTFReader::StyleIdOf(int nr) {
+    if (const auto it = FStyleIds.find(nr); it != FStyleIds.end()) return it->second;
+    const auto pending = FPendingStyles.find(nr);
+    if (pending == FPendingStyles.end()) return 0;
+    const TPendingStyle st = std::move(pending->second);
+    FPendingStyles.erase(pending);
+    TQzRTFStyleCollection& styles = FRTFProps->ParStyles();
+    // With "-dontoverwritestyles," a style the document has already keeps its properties.
+    const bool keep = (FOptDontOverwriteStyles || (FLoadOptions & QzOpt(loDontOverwriteExistingStyles))) &&
+                      styles.GetStyle(st.Name) != nullptr;
+    TQzRTFStyleElement* style = styles.Add(st.Name);
+    if (!style) return 0;
+    FStyleIds[nr] = style->id();
+    if (keep) return style->id();
+    for (const auto& [code, value] : st.Props) style->ASet(code, value);
+    if (st.DefaultStyle) style->SetIsDefault(true);
+    // Base and next style may be defined further on: resolved after reading.
+    if (st.BasedOnNr >= 0 || st.NextNr >= 0) FStyleLinks.push_back({style->id(), st.BasedOnNr, st.NextNr});
+    return style->id();
+}
+
+// "-dontuseparstyles," takes the style off every loaded paragraph.
+void TQzRTFReader::ApplyStyleOptions() {
+    if (!FOptDontUseParStyles) return;
+    for (TParagraph* p = FRTFData->FirstParOrNull(); p; p = p->GetNext()) p->SetStyle(0, false, false);
+}
+
+void TQzRTFReader::ResolveStyleLinks() {
+    TQzRTFStyleCollection& styles = FRTFProps->ParStyles();
+    // Resolving may create a style (a used style's base) and so add links: walk by index.
+    for (std::size_t i = 0; i < FStyleLinks.size(); ++i) {
+        const TStyleLink link = FStyleLinks[i];
+        TQzRTFStyleElement* style = styles.GetStyle(link.StyleId);
+        if (!style) continue;
+        // A style based on itself (or on a style that is based on it) would make look-ups loop.
+        if (TQzRTFStyleElement* base = styles.GetStyle(StyleIdOf(link.BasedOnNr)); base && base != style) {
+            bool cycle = false;
+            for (const TQzTextStyle* b = base; b && !cycle; b = b->ABaseStyle()) cycle = b == style;
+            if (!cycle) style->ASetBaseStyle(base);
+        }
+        if (TQzRTFStyleElement* next = styles.GetStyle(StyleIdOf(link.NextNr)); next && next != style)
+            style->SetNextStyleName(next->Name());
+    }
+    FStyleLinks.clear();
+    FPendingStyles.clear();
 }
 
 void TQzRTFReader::ApplyParProps(TParagraph* par) {
     if (!par) return;
-    if (const int nr = Top().StyleNr; nr >= 0 && !FOptNoStyles) {
-        const auto it = FStyleIds.find(nr);
-        if (it != FStyleIds.end()) par->SetStyle(it->second, false, false);
-    }
+    if (const int nr = Top().StyleNr; nr >= 0 && !FOptNoStyles && !FOptNoParStyles)
+        if (const int id = StyleIdOf(nr)) par->SetStyle(id, false, false);
     for (const auto& [code, value] : Top().ParProps) {
         if (value == 0) par->ADel(code);
         else par->ASet(code, value);
@@ -659,6 +763,7 @@ void TQzRTFReader::CloseTables() {
 
 void TQzRTFReader::PrepareParagraph() {
     if (!FWorkRTFData) return;
+    if (PrepareTextBoxParagraph()) return;
     TGroup& g = Top();
     if (g.InTable) {
         OpenCell(TableDepth());
@@ -682,6 +787,7 @@ void TQzRTFReader::PrepareParagraph() {
     }
     NewParagraph(kParCapacity);
     ApplyParProps(FCurrentParagraph);
+    SectionParagraphCreated(FCurrentParagraph);
     FPendingPar = false;
 }
 
@@ -715,6 +821,7 @@ void TQzRTFReader::OpenCell(int depth) {
         if (!l.FTableRow) {
             l.FTableRow = LinkNewParagraph(4, l.FTableParent);
             l.FTableRow->SetParagraphType(qzIsTableRow);
+            if (d == 0) SectionParagraphCreated(l.FTableRow);
             l.FCell = nullptr;
         }
         TParagraph* cell = LinkNewParagraph(kParCapacity, l.FTableRow);
@@ -792,15 +899,28 @@ void TQzRTFReader::EndRow(int depth) {
         if (table && def.RowAlign == 1) table->ASet(QzAT_Box_Align, 8);
         if (table && def.RowAlign == 2) table->ASet(QzAT_Box_Align, 16);
         const bool firstRow = table && table->ChildPar() == row;
+        // A row with more cells than its definition: the last defined cell's width is shared by it
+        // and the cells that follow (written back, each has a definition of its own).
+        std::size_t cellCount = 0;
+        for (TParagraph* cell = row->ChildPar(); cell; cell = cell->NextPar()) ++cellCount;
+        const std::size_t defined = def.Cells.size();
+        const bool extraCells = defined > 0 && cellCount > defined && !def.DroppedCells;
+        const int sharedWidth = extraCells ? std::max(1, def.Cells.back().Width / static_cast<int>(cellCount - defined + 1)) : 0;
         std::size_t i = 0;
         for (TParagraph* cell = row->ChildPar(); cell; cell = cell->NextPar(), ++i) {
             cell->IncludeProp(paprIsTable);
-            if (i >= def.Cells.size()) continue;
-            const TQzRTFCellDef& cd = def.Cells[i];
-            for (const auto& [code, value] : cd.Props)
-                if (!cell->AHasAttrib(code)) cell->ASet(code, value);
-            if (cd.BorderSides) cell->ASet(QzAT_BorderFlags, cd.BorderSides);
-            if (def.Cells.size() == 1) {
+            if (i >= defined && !extraCells) continue;
+            const TQzRTFCellDef& cd = def.Cells[std::min(i, defined - 1)];
+            if (i < defined) {
+                for (const auto& [code, value] : cd.Props)
+                    if (!cell->AHasAttrib(code)) cell->ASet(code, value);
+                if (cd.BorderSides) cell->ASet(QzAT_BorderFlags, cd.BorderSides);
+            }
+            if (extraCells && i + 1 >= defined) {
+                cell->ASet(QzAT_COLWIDTH, sharedWidth);
+                continue;
+            }
+            if (defined == 1 && cellCount == 1) {
                 if (firstRow && table) table->ASet(QzAT_BoxWidth, cd.Width);
             } else if ((cd.Flags & 0x100) && cd.BestWidth > 0) {
                 cell->ASet(QzAT_COLWIDTH_PC, 2 * cd.BestWidth);
@@ -951,7 +1071,9 @@ void TQzRTFReader::FinishPicture() {
 // ---------------------------------------------------------------- clean-up
 
 void TQzRTFReader::Cleanup() {
+    ResolveStyleLinks();
     if (!FRTFData) return;
+    ApplyStyleOptions();
     FWorkRTFData = FRTFData;
     TParagraph* last = FRTFData->LastPar();
     if (last && last->ParagraphType() == qzIsTable) {

@@ -31,6 +31,18 @@ enum TQzRDS : std::uint8_t {
     rdsInfoItem,
     rdsBookmark,
     rdsStyleSheet,
+    // Lists and old-style numbering.
+    rdsListTable,
+    rdsList,
+    rdsListName,
+    rdsListLevel,
+    rdsLevelText,
+    rdsListOverrideTable,
+    rdsListOverride,
+    rdsPNDef,
+    rdsPNTextA,
+    rdsPNTextB,
+    rdsShape,            // shape instructions: words only, text dropped
 };
 
 // One property a group collected for the next paragraph (attribute code, value).
@@ -80,14 +92,20 @@ public:
     TQzRTFDataBlock* Parse(TQzStream& source) override;
 
     bool FOptIgnoreRowMerge = false, FOptIgnoreRowHeight = false, FOptParAsNewLine = false,
-         FOptIgnoreTableWidth = false, FOptIngoreSections = false, FOptIgnoreFontStyle = false;
+         FOptIgnoreTableWidth = false, FOptIngoreSections = false, FOptIgnoreFontStyle = false,
+         FOptOnlyAddUsedStyles = false, FOptDontOverwriteStyles = false, FOptDontUseParStyles = false,
+         FOptNoParStyles = false;
+    double FWrittenByZorvaneVersion = 0;  // version of this program that wrote the file, 0 unknown
 
     struct TGroup;
     struct TBlockContext;
     struct TField;
     struct TPicture;
+    struct TLists;
+    struct TSections;
 
 protected:
+    void BlockFinished() override;  // footnote numbers
     virtual void EnterDestination(int id, int value);
     virtual void LeaveDestination(TGroup& closing);
     virtual void DoControlWord(int id, int value, bool section);
@@ -118,19 +136,54 @@ private:
     int TableDepth() const;
     // Destinations.
     void FinishFontEntry();
+    void FlushFontNameBytes();
+    int FontCodePage() const;
     void FinishColorEntry();
     void StartField();
     void FieldResultStarts();
     void FinishField(TField& field);
     void FinishPicture();
-    void EnterBlock(TQzPagePropertyKind kind, TQzPagePropertyRange range, std::u16string_view name);
+    void EnterBlock(TQzPagePropertyKind kind, TQzPagePropertyRange range, std::u16string_view name,
+                    int sectionID = 0);
     void Cleanup();
     void FinishStyleEntry(TGroup& entry);
+    void ResolveStyleLinks();
+    void ApplyStyleOptions();
+    int StyleIdOf(int nr);
+    void SetWriterVersion(double version);
+    void ReadWriterVersion(std::u16string_view generator);
     void SetCharStyle(TOneWrtStyle style, int value);
-    void SetFontNr(int nr);
+    void SetFontNr(int nr, bool plain = false);
     void SetParValue(int code, int value);
     void SetTableValue(int code, int value, bool cell);
     void SetPageValue(int id, int value);  // document page words (paper, margins, tabs)
+    void SetLineSpacing(bool styleDefinition);
+    // Lists and old-style numbering (rtf_read_lists.cpp). The first three answer true when
+    // they took the destination, word or character.
+    bool EnterListDestination(int id, int value);
+    bool ListControlWord(int id, int value);
+    bool ListString(char16_t c);
+    void LeaveListDestination(TGroup& closing);
+    void FinishLists();
+    // The numbering styles of the list an ls number names (nullptr when it names none).
+    const std::vector<int>* ListStyles(int ls);
+    void PinListNumbers(TQzRTFDataBlock& block);
+    // A numbering property for the next paragraph, and for the current one when its text began.
+    void SetListValue(int code, int value);
+    TLists& Lists();
+    // Sections, section headers and footers, footnotes and text boxes (rtf_read_sections.cpp).
+    // The first two answer true when they took the word or destination.
+    bool SectionControlWord(int id, int value, bool section);
+    bool EnterSectionDestination(int id, int value);
+    void SectionParagraphCreated(TParagraph* par);  // a body paragraph or row at the top level was created
+    bool PrepareTextBoxParagraph();                  // true when the text goes into a text box
+    void EnterTextBox();
+    void LeaveTextBox(TBlockContext& restored);
+    void FootnoteStarts();
+    void FinishSections();
+    void SelectSectionBlock(TQzPagePropertyKind kind, TQzPagePropertyRange range, std::u16string_view name,
+                            int sectionID);
+    TSections& Sections();
 
     TRtfTokenizer* FTok = nullptr;
     std::vector<std::unique_ptr<TGroup>> FStack;
@@ -145,7 +198,8 @@ private:
     struct TFontEntry { int Index = 0; int CodePage = 0; };
     std::unordered_map<int, TFontEntry> FFontTbl;
     int FFontNr = -1, FFontCharset = -1;
-    std::string FFontName;
+    std::string FFontName;       // name bytes not yet decoded
+    std::u16string FFontNameWide;  // the name decoded so far
     std::vector<TColor> FColorMapTable;
     int FRed = -1, FGreen = -1, FBlue = -1;
     int FCurrentCodePage = 1252, FAnsiCodePage = 1252;
@@ -156,7 +210,21 @@ private:
     int FLastAction = 0;
     int FFootnoteNr = 0;
     std::unordered_map<int, int> FStyleIds;  // RTF style number -> document style id
+    struct TStyleLink { int StyleId, BasedOnNr, NextNr; };
+    std::vector<TStyleLink> FStyleLinks;  // base and next styles, resolved after reading
+    struct TPendingStyle {
+        std::u16string Name;
+        std::vector<TQzRTFParValue> Props;
+        bool DefaultStyle = false;
+        int BasedOnNr = -1, NextNr = -1;
+    };
+    std::unordered_map<int, TPendingStyle> FPendingStyles;  // defined, not yet created (RTF number)
+    std::unique_ptr<TLists> FLists;          // created by the first list word
+    std::unique_ptr<TSections> FSections;    // created by the first section, footnote or shape word
     int FBorderTarget = 0, FBorderSide = 0;  // which side of what the border words describe
+    static constexpr int kNoLineSpacing = -0x7fffffff;
+    int FLineSpacing = kNoLineSpacing;  // the last "\sl" since "\pard"
+    int FLineSpacingMult = -1;          // the last "\slmult" since "\pard", -1 none
 };
 
 // The registered reader ("RTF", "DOC"; chosen by a "{\rtf" start).

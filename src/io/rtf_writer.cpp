@@ -2,9 +2,12 @@
 #include "io/rtf_writer.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <set>
 
 #include "base/unicode.h"
+#include "io/rtf_sections.h"
 #include "io/rtf_words.h"
 
 namespace lumvex {
@@ -92,8 +95,15 @@ void TQzRTFWriter::PrepareWrite() {
     FStylesWritten.clear();
     FEndedCell = nullptr;
     FSectionWrittenFor = nullptr;
+    FColumnsWritten = 1;
+    FColumnGapWritten = FColumnFlagsWritten = 0;
+    FFootnoteDepth = 0;
+    FFootnoteBlocks.clear();
+    // Headers and footers of later sections follow their section's words.
+    if (FGlobalSectionID < 0 && SectionsWritten()) FGlobalSectionID = 0;
     FFieldOpen = 0;
     FNeedSpace = false;
+    FListsWritten.clear();
 }
 
 // ---------------------------------------------------------------- output
@@ -123,9 +133,22 @@ bool TQzRTFWriter::Raw(std::string_view text) {
 bool TQzRTFWriter::WriteChar(char16_t code) {
     if (FOptRemove_fldrslt && FFieldOpen > 0) return true;  // the field result is left out
     FScratch.clear();
+    if (code >= 0x80 && !CurrentFontIsAnsi()) {
+        // A reader decodes "\'hh" in the font's own code page (a lead byte in a Japanese font), so
+        // text in a font of another character set goes out as Unicode.
+        AppendRtfUnicode(code, FScratch);
+        return Raw(FScratch);
+    }
     FEscaper->Append(std::u16string_view(&code, 1), FScratch);
     // The escaper ends a trailing control word with its own blank.
     return Raw(FScratch);
+}
+
+bool TQzRTFWriter::CurrentFontIsAnsi() const {
+    const int nr = FCurrCharAttr.Has(QzAT_CharFont) ? FCurrCharAttr.Get(QzAT_CharFont) : 0;
+    const TQzRTFFont* f = FRTFProps->Font(nr);
+    if (!f || f->CharSetCount <= 0 || FRTFProps->GetFontIsSymbol(nr)) return !FRTFProps->GetFontIsSymbol(nr);
+    return f->Charsets[0] == 0 || f->Charsets[0] == 1;  // ANSI or "default"
 }
 
 // ---------------------------------------------------------------- colours
@@ -169,13 +192,27 @@ bool TQzRTFWriter::WriteColorTable() {
         for (int code : {QzAT_CharColor, QzAT_CharBGColor, QzAT_UnderlineColor})
             if (ca.Has(code)) use(FRTFProps->GetColor(ca.Get(code)));
     }
-    FRTFDataCollection->LoopAllPar([&](TQzRTFDataCollection&, TQzRTFDataBlock&, TParagraph& p) {
+    auto useParColors = [&](const TQzTextStyle& p) {
         int v;
         for (int code : {QzAT_BGColor, QzAT_FGColor, QzAT_BorderColorL, QzAT_BorderColorT, QzAT_BorderColorR,
                          QzAT_BorderColorB, QzAT_BorderColorH, QzAT_BorderColorV, QzAT_BorderColor})
             if (p.AGet(code, v)) use(FRTFProps->GetColor(v));
+    };
+    FRTFDataCollection->LoopAllPar([&](TQzRTFDataCollection&, TQzRTFDataBlock&, TParagraph& p) {
+        useParColors(p);
         return true;
     });
+    // Colours only a style uses are in the table too, or the style sheet would lose them.
+    TQzRTFStyleCollection& styles = FRTFProps->ParStyles();
+    for (int i = 0; i < styles.Count(); ++i) {
+        TQzRTFStyleElement* st = styles.Item(i);
+        if (!st) continue;
+        useParColors(*st);
+        TQzCharAttr ca;
+        st->AGetCharProps(ca, false, true);
+        for (int code : {QzAT_CharColor, QzAT_CharBGColor, QzAT_UnderlineColor})
+            if (ca.Has(code)) use(FRTFProps->GetColor(ca.Get(code)));
+    }
     if (FColors.empty() || (FStoreOptions & QzOpt(soNoColorTableInRTF))) return true;
     std::string out = "{\\colortbl;";
     for (TColor c : FColors) {
@@ -194,7 +231,7 @@ bool TQzRTFWriter::WritePageFormat() {
     TQzRTFSectionProps* sec = FRTFDataCollection->GetSectionProps(0);
     if (!sec) return true;
     std::string out;
-    if (FRTFDataCollection->HasLandscapeSections() || sec->Landscape()) AppendWord(out, "landscape");
+    if (sec->Landscape()) AppendWord(out, "landscape");  // landscape sections say so in their own words
     AppendWord(out, "paperw", sec->PageWidth());
     AppendWord(out, "paperh", sec->PageHeight());
     AppendWord(out, "margl", sec->LeftMargin());
@@ -243,6 +280,16 @@ bool TQzRTFWriter::WriteStyleSheet() {
             if (p.StyleId() > 0) used.insert(p.StyleId());
             return true;
         });
+        // The styles a used style is based on or followed by are written too, so the links hold.
+        for (std::vector<int> todo(used.begin(), used.end()); !todo.empty();) {
+            const TQzRTFStyleElement* s = styles.GetStyle(todo.back());
+            todo.pop_back();
+            if (!s) continue;
+            const TQzTextStyle* base = s->ABaseStyle();
+            const TQzRTFStyleElement* next = s->NextStyleName().empty() ? nullptr : styles.GetStyle(s->NextStyleName());
+            for (int id : {base ? base->ElementId() : 0, next ? next->id() : 0})
+                if (id > 0 && used.insert(id).second) todo.push_back(id);
+        }
     }
     std::string out = "{\\stylesheet";
     for (int i = 0; i < styles.Count(); ++i) {
@@ -255,8 +302,11 @@ bool TQzRTFWriter::WriteStyleSheet() {
         TQzCharAttr ca;
         s->AGetCharProps(ca, false, true);
         AppendCharDiff(TQzCharAttr{}, ca, out);
+        if (s->IsDefault()) AppendWord(out, "sdefault");
         if (const TQzTextStyle* base = s->ABaseStyle())
             if (base->ElementId() > 0) AppendWord(out, "sbasedon", base->ElementId());
+        if (const std::u16string next = s->NextStyleName(); !next.empty())
+            if (const TQzRTFStyleElement* n = styles.GetStyle(next); n && n->id() > 0) AppendWord(out, "snext", n->id());
         out += ' ';
         AppendRtfString(s->Name(), out);
         out += ";}";
@@ -278,8 +328,10 @@ bool TQzRTFWriter::WriteHeader() {
     if (!(FStoreOptions & QzOpt(soNoFontTable))) ok = ok && WriteFontTable();
     ok = ok && WriteColorTable();
     if (startTags && !FOptNoPageInfo && !(FStoreOptions & QzOpt(soNoPageFormatInRTF))) ok = ok && WritePageFormat();
+    if (startTags) ok = ok && WriteSectionDefaults();
     if (startTags) ok = ok && Raw("{\\*\\generator " + FGeneratorName + "-QZX;}\r\n");
     if (startTags && !FOptNoVariables && !(FStoreOptions & QzOpt(soNoRTFVariables))) ok = ok && WriteInfo();
+    ok = ok && WriteListTable();
     if (!FOptNoStyles && !FOptNoStyleTable && !(FStoreOptions & QzOpt(soNoStyleTable))) ok = ok && WriteStyleSheet();
     return ok && Raw("{");
 }
@@ -342,15 +394,19 @@ void TQzRTFWriter::AppendCharDiff(const TQzCharAttr& from, const TQzCharAttr& to
         if (lvl >= 32768) AppendWord(out, "dn", lvl - 32768);
         else AppendWord(out, "up", lvl);
     }
-    if (changed(QzAT_CharSpacing)) AppendWord(out, "expndtw", static_cast<std::int16_t>(to.Get(QzAT_CharSpacing)));
+    if (changed(QzAT_CharSpacing)) {
+        // Stored as twips, a narrowing by d as 32768 + d.
+        const int v = to.Get(QzAT_CharSpacing);
+        AppendWord(out, "expndtw", v > 32767 ? 32768 - v : v);
+    }
     // Style bits: a bit in the mask is either switched on or explicitly off.
     const int fromMask = from.Get(QzAT_CharStyleMask), toMask = to.Get(QzAT_CharStyleMask);
     const int fromOn = from.Get(QzAT_CharStyleON) & fromMask, toOn = to.Get(QzAT_CharStyleON) & toMask;
     for (const TStyleWord& w : kStyleWords) {
         const int bit = 1 << w.bit;
-        if ((fromOn & bit) == (toOn & bit)) continue;
+        if ((fromOn & bit) == (toOn & bit) && (fromMask & bit) == (toMask & bit)) continue;
         if (toOn & bit) AppendWord(out, w.word);
-        else AppendWord(out, w.word, 0);
+        else if (toMask & bit) AppendWord(out, w.word, 0);  // stated as off ("\b0"), not merely unset
     }
     const int fromSS = fromOn & (QzSTY(afsSuper) | QzSTY(afsSub)), toSS = toOn & (QzSTY(afsSuper) | QzSTY(afsSub));
     if (fromSS != toSS) {
@@ -359,10 +415,10 @@ void TQzRTFWriter::AppendCharDiff(const TQzCharAttr& from, const TQzCharAttr& to
         else AppendWord(out, "nosupersub");
     }
     const int ulBit = QzSTY(afsUnderline);
-    if ((fromOn & ulBit) != (toOn & ulBit) || changed(QzAT_UnderlineMode)) {
+    if ((fromOn & ulBit) != (toOn & ulBit) || ((fromMask ^ toMask) & ulBit) || changed(QzAT_UnderlineMode)) {
         const int mode = to.Get(QzAT_UnderlineMode);
         if (mode == qzulNone || !(toOn & ulBit)) {
-            if ((fromOn & ulBit) || mode == qzulNone) AppendWord(out, "ulnone");
+            if ((fromOn & ulBit) || (toMask & ulBit) || mode == qzulNone) AppendWord(out, "ulnone");
         } else {
             const std::string_view w = mode > qzulSingle ? WordFor(kActUnderlineKind, mode) : std::string_view{};
             AppendWord(out, w.empty() ? std::string_view("ul") : w);
@@ -381,6 +437,8 @@ bool TQzRTFWriter::UpdateCharAttr(std::uint32_t index) {
     bool reset = false;
     for (int code = 1; code <= QzCharAttrCodes; ++code)
         if (FCurrCharAttr.Has(code) && !ca.Has(code)) reset = true;
+    // So does a style bit that stops being stated ("\b0" would state it as off).
+    if (FCurrCharAttr.Get(QzAT_CharStyleMask) & ~ca.Get(QzAT_CharStyleMask)) reset = true;
     if (reset) {
         AppendWord(out, "plain");
         FCurrCharAttr = TQzCharAttr{};
@@ -407,6 +465,7 @@ void TQzRTFWriter::AppendBorderSide(std::string_view sideWord, const TQzTextStyl
 }
 
 void TQzRTFWriter::AppendParProps(const TQzTextStyle& s, std::string& out, bool inStyleSheet, bool isCell) {
+    AppendNumbering(s, out);
     int v;
     if (s.AGet(QzAT_IndentLeft, v)) AppendWord(out, "li", v);
     if (s.AGet(QzAT_IndentFirst, v)) AppendWord(out, "fi", v);
@@ -471,8 +530,9 @@ void TQzRTFWriter::AppendParProps(const TQzTextStyle& s, std::string& out, bool 
 
 bool TQzRTFWriter::WriteParagraphStart(TParagraph* par, TQzParagraphType type, TQzTextStyle*) {
     if (type == qzIsTable || type == qzIsTableRow) return true;
+    if (type == qzIsTextBoxPar) return WriteTextBoxStart(par);
+    if (!IsCellPar(par) && !WriteBreaks(par)) return false;
     std::string out;
-    if (!IsCellPar(par)) AppendBreaks(par, out);
     AppendWord(out, "pard");
     const int depth = FATableLevel;
     if (depth > 0) {
@@ -494,43 +554,12 @@ bool TQzRTFWriter::WriteParagraphStart(TParagraph* par, TQzParagraphType type, T
     FCurrCharAttr = TQzCharAttr{};
     last_charattr_index = -1;  // the first run states its attributes afresh after "\plain"
     FNeedSpace = out.back() != '}';
-    return WriteBytes(out);
+    return WriteBytes(out) && WriteNumberText(par);
 }
 
 bool TQzRTFWriter::StartsSection(const TParagraph* par) const {
     return par && par->HasProp(paprNewSection) && !FOptNoPageInfo && !FOptOnlyBody && !FClipboardOperation &&
            !FInHeaderFooter && !(FStoreOptions & QzOpt(soNoSectionFormatInRTF));
-}
-
-void TQzRTFWriter::AppendBreaks(TParagraph* par, std::string& out) {
-    const bool newPage = par->HasProp(paprNewPage) && !FOptNoPageBreaks;
-    if (par == FSectionWrittenFor) return;  // the previous paragraph ended with the section break
-    if (!StartsSection(par)) {
-        if (newPage) AppendWord(out, "page");
-        return;
-    }
-    AppendSection(par, out);
-}
-
-void TQzRTFWriter::AppendSection(TParagraph* par, std::string& out) {
-    const bool newPage = par->HasProp(paprNewPage) && !FOptNoPageBreaks;
-    AppendWord(out, "sect");
-    AppendWord(out, "sectd");
-    AppendWord(out, newPage ? "sbkpage" : "sbknone");
-    if (const TQzRTFSectionProps* sec = FRTFDataCollection->FindSectionProps(par->SectionID)) {
-        if (sec->select() & qzsec_PageSize) {
-            if (sec->Landscape()) AppendWord(out, "lndscpsxn");
-            AppendWord(out, "pgwsxn", sec->PageWidth());
-            AppendWord(out, "pghsxn", sec->PageHeight());
-        }
-        if (sec->select() & qzsec_Margins) {
-            AppendWord(out, "marglsxn", sec->LeftMargin());
-            AppendWord(out, "margrsxn", sec->RightMargin());
-            AppendWord(out, "margtsxn", sec->TopMargin());
-            AppendWord(out, "margbsxn", sec->BottomMargin());
-        }
-    }
-    out += "\r\n";
 }
 
 bool TQzRTFWriter::IsLastInCell(TParagraph* par, TParagraph*& cell) const {
@@ -547,9 +576,19 @@ bool TQzRTFWriter::IsLastInCell(TParagraph* par, TParagraph*& cell) const {
 }
 
 bool TQzRTFWriter::WriteParagraphEnd(TParagraph* par, TQzParagraphType type, bool) {
-    if (type == qzIsTable || type == qzIsTableRow) return true;
+    if (type == qzIsTable || type == qzIsTableRow || type == qzIsTextBoxPar) return true;
     bool ok = true;
-    while (FFieldOpen > 0 && ok) ok = WriteFieldResultEnd();
+    if (!FieldGoesOn(par))
+        while (FFieldOpen > 0 && ok) ok = WriteFieldResultEnd();
+    // An empty paragraph keeps the attributes it was given (its mark's font and size).
+    if (ok && par->IsEmpty() && par->FLoadedCharAttr) ok = UpdateCharAttr(par->FLoadedCharAttr);
+    // Other readers drop the text of a paragraph whose mark is still raised or lowered.
+    const int raised = QzSTY(afsSuper) | QzSTY(afsSub);
+    if (ok && !par->IsEmpty() && (FCurrCharAttr.Get(QzAT_CharStyleON) & FCurrCharAttr.Get(QzAT_CharStyleMask) & raised)) {
+        ok = Word("nosupersub");
+        FCurrCharAttr.Set(QzAT_CharStyleON, FCurrCharAttr.Get(QzAT_CharStyleON) & ~raised);
+        FCurrCharAttr.Set(QzAT_CharStyleMask, FCurrCharAttr.Get(QzAT_CharStyleMask) | raised);
+    }
     TParagraph* cell = nullptr;
     if (FATableLevel > 0 && IsLastInCell(par, cell)) {
         FEndedCell = cell;
@@ -557,13 +596,12 @@ bool TQzRTFWriter::WriteParagraphEnd(TParagraph* par, TQzParagraphType type, boo
     }
     // A section break ends the paragraph before the section, as "\sect" ends a paragraph itself.
     TParagraph* next = par->NextPar();
+    if (!next && FFootnoteDepth > 0 && !par->ParentPar()) return ok;  // the note's end ends its last paragraph
     if (next && next->ParagraphType() == qzIsTable) next = next->ChildPar();
-    if (!cell && StartsSection(next)) {
-        std::string out;
-        AppendSection(next, out);
+    // An empty paragraph keeps its own end: a break alone ends no paragraph when read.
+    if (!cell && BreaksSection(next) && !par->IsEmpty()) {
         FSectionWrittenFor = next;
-        FNeedSpace = false;
-        return ok && WriteBytes(out);
+        return ok && WriteSection(next);
     }
     return ok && Word("par") && Raw("\r\n");
 }
@@ -600,6 +638,8 @@ void TQzRTFWriter::AppendRowDef(TParagraph* row, int depth, std::string& out) {
     if (row->HasProp(paprIsHeader)) AppendWord(out, "trhdr");
     if (row->HasProp(paprIsFooter)) AppendWord(out, "trfooter");
     if (row->HasProp(paprIsCollapsed)) AppendWord(out, "trhidden");
+    if (row->HasProp(paprAutoFit)) AppendWord(out, "trautofit", 1);
+    if (row->HasProp(paprRightToLeft)) AppendWord(out, "rtlrow");
     const int align = table ? table->AGetDef(QzAT_Box_Align, 0) : 0;
     if (align & 8) AppendWord(out, "trqc");
     else if (align & 16) AppendWord(out, "trqr");
@@ -660,8 +700,10 @@ void TQzRTFWriter::AppendRowDef(TParagraph* row, int depth, std::string& out) {
         const bool cont = cell->HasProp(paprColMerge);
         int w;
         if (!cell->AGet(QzAT_COLWIDTH, w)) {
+            // The only cell of a row reads back with the table's width as its own.
             const int laid = cell->CellWidthTwips();
-            w = cont ? 0 : (laid > 0 ? laid : 720);
+            const int box = table && !cell->PrevPar() && !cell->NextPar() ? table->AGetDef(QzAT_BoxWidth, 0) : 0;
+            w = cont ? 0 : laid > 0 ? laid : box > 0 ? box : 720;
         }
         // Vertical continuations take paddings and alignment from the first cell of their span.
         TParagraph* src = cell;
@@ -710,9 +752,10 @@ void TQzRTFWriter::AppendRowDef(TParagraph* row, int depth, std::string& out) {
             AppendWord(out, p.word, v);
         }
         int va = 0;
-        src->AGetInherited(QzAT_VertAlignment, va);
-        static constexpr const char* kVAlign[] = {"clvertalt", "clvertalc", "clvertalb", "clvertalj"};
-        AppendWord(out, kVAlign[va >= 0 && va <= 3 ? va : 0]);
+        if (src->AGetInherited(QzAT_VertAlignment, va)) {
+            static constexpr const char* kVAlign[] = {"clvertalt", "clvertalc", "clvertalb", "clvertalj"};
+            AppendWord(out, kVAlign[va >= 0 && va <= 3 ? va : 0]);
+        }
         edge += w;
         AppendWord(out, "cellx", edge);
     }
@@ -723,7 +766,7 @@ bool TQzRTFWriter::WriteRow(TParagraph* row, TQzTextStyle*, bool isStart) {
     std::string out;
     if (isStart) {
         if (depth > 1) return Raw("{");
-        AppendBreaks(row, out);
+        if (!WriteBreaks(row)) return false;
         out += "{";
         AppendRowDef(row, depth, out);
         out += "\r\n";
@@ -787,6 +830,17 @@ bool TQzRTFWriter::WriteFieldResultEnd() {
     return Raw(FOptRemove_fldrslt ? "}" : "}}");
 }
 
+// A field result that a closing object ends in the next paragraph goes on over the paragraph
+// break (a link over two paragraphs); never into or out of a table, a section or a child level.
+bool TQzRTFWriter::FieldGoesOn(TParagraph* par) const {
+    if (FFieldOpen <= 0 || FATableLevel > 0 || par->ParentPar() || par->ChildPar()) return false;
+    TParagraph* next = par->NextPar();
+    if (!next || next->ParagraphType() != qzIsSTDPar || next->ChildPar() || StartsSection(next)) return false;
+    for (int i = 1; i <= next->ObjectRefCount(); ++i)
+        if (const TQzTextObj* obj = next->ObjectRef(i); obj && obj->IsClosing()) return true;
+    return false;
+}
+
 bool TQzRTFWriter::CloseOpenCode(TQzTextObj*) {
     bool ok = true;
     while (FFieldOpen > 0 && ok) ok = WriteFieldResultEnd();
@@ -830,7 +884,10 @@ bool TQzRTFWriter::WriteObject(TQzTextObj* obj, TParagraph*, int) {
             if (opening) return Raw("{\\*\\bkmkstart " + name + "}");
             return Raw("{\\*\\bkmkstart " + name + "}{\\*\\bkmkend " + name + "}");
         }
+        case qzobjFootnote:
+            return WriteFootnote(obj);
         case qzobjTextObject: {
+            if (obj->NameIs(u"SYMBOL") && obj->StoredSource() == kFootnoteNumberSource) return Word("chftn");
             if (obj->NameIs(u"SYMBOL")) {
                 const std::u16string& src = obj->StoredSource();
                 std::size_t end = src.size();
@@ -854,6 +911,13 @@ bool TQzRTFWriter::WriteObject(TQzTextObj* obj, TParagraph*, int) {
                 const int p = obj->IParam();
                 return p >= 1 && p <= 3 ? Word(kWords[p - 1]) : true;
             }
+            // The page number, date and time read from their own words go back the same way
+            // (a field with an empty result would read back as its result: nothing).
+            if (obj->StoredSource().empty()) {
+                if (obj->NameIs(u"PAGE")) return Word("chpgn");
+                if (obj->NameIs(u"DATE")) return Word("chdate");
+                if (obj->NameIs(u"TIME")) return Word("chtime");
+            }
             std::u16string inst = obj->Name();
             if (!obj->StoredSource().empty()) inst += u" " + obj->StoredSource();
             bool ok = WriteFieldStart(inst);
@@ -863,7 +927,8 @@ bool TQzRTFWriter::WriteObject(TQzTextObj* obj, TParagraph*, int) {
         case qzobjImage: {
             if (FOptNoImages) return true;
             const auto* img = dynamic_cast<const IQzImageData*>(obj);
-            if (!img || img->ImageBytes().empty()) return true;
+            if (!img) return WriteStoredPicture(*obj);
+            if (img->ImageBytes().empty()) return true;
             const std::string ext = QzLowerAscii(img->ImageExtension());
             const char* type = ext == ".png" ? "pngblip" : (ext == ".jpg" || ext == ".jpeg") ? "jpegblip"
                                : ext == ".emf" ? "emfblip" : nullptr;
@@ -885,6 +950,47 @@ bool TQzRTFWriter::WriteObject(TQzTextObj* obj, TParagraph*, int) {
         default:
             return true;
     }
+}
+
+// A picture read from RTF and kept as it was: its kind, sizes and bytes (hex) are extra properties.
+bool TQzRTFWriter::WriteStoredPicture(const TQzTextObj& obj) {
+    const std::u16string data = obj.GetExtraProp(u"data");
+    if (data.size() < 2) return true;
+    static constexpr std::pair<std::u16string_view, std::string_view> kKinds[] = {
+        {u"png", "pngblip"}, {u"jpeg", "jpegblip"}, {u"emf", "emfblip"}, {u"wmf", "wmetafile8"},
+        {u"bmp", "dibitmap0"}, {u"pict", "macpict"}};
+    std::string_view kind;
+    for (const auto& [name, word] : kKinds)
+        if (obj.GetExtraProp(u"type") == name) kind = word;
+    if (kind.empty()) return true;  // a kind no reader could tell apart
+    std::string out = "{\\pict";
+    AppendWord(out, kind);
+    auto number = [&](std::u16string_view name, int skip) {
+        const std::u16string v = obj.GetExtraProp(name);
+        int n = 0;
+        const std::string a(v.begin(), v.end());
+        if (std::from_chars(a.data(), a.data() + a.size(), n).ec == std::errc() && n != skip)
+            AppendWord(out, std::string(name.begin(), name.end()), n);
+    };
+    number(u"picw", 0);
+    number(u"pich", 0);
+    number(u"picwgoal", 0);
+    number(u"pichgoal", 0);
+    number(u"picscalex", 100);
+    number(u"picscaley", 100);
+    out += "\r\n";
+    // Hex in lines of 128 digits, as other writers do; the reader ignores the line ends.
+    std::size_t lineStart = out.size();
+    for (char16_t c : data) {
+        if (c > 0x7f || !std::isxdigit(static_cast<unsigned char>(c))) continue;
+        out += static_cast<char>(c);
+        if (out.size() - lineStart == 128) {
+            out += "\r\n";
+            lineStart = out.size();
+        }
+    }
+    out += "}";
+    return Raw(out);
 }
 
 }  // namespace lumvex

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "io/rtf_escape.h"
@@ -26,6 +27,7 @@ public:
     bool UpdateCharAttr(std::uint32_t index) override;
     bool WriteParagraphStart(TParagraph* par, TQzParagraphType type, TQzTextStyle* style) override;
     bool WriteParagraphEnd(TParagraph* par, TQzParagraphType type, bool needNewLine) override;
+    bool WriteLevelEnd(TParagraph* par) override;
     bool WriteFooter() override;
     bool CloseOpenCode(TQzTextObj* obj) override;
     bool WriteObject(TQzTextObj* textObject, TParagraph* par, int pos) override;
@@ -61,15 +63,29 @@ protected:
     void AppendRowDef(TParagraph* row, int depth, std::string& out);
     int ColorIndex(int paletteIndex) const;
     int RtfColorOf(TColor c) const;
-    // Page break or section start before a paragraph or row.
-    void AppendBreaks(TParagraph* par, std::string& out);
-    void AppendSection(TParagraph* par, std::string& out);
     bool StartsSection(const TParagraph* par) const;
+    // Sections, page layout words, footnotes and text boxes (rtf_write_sections.cpp).
+    bool SectionsWritten() const;                 // section breaks and section formats are written
+    bool BreaksSection(const TParagraph* par) const;  // par starts a section or changes the columns
+    bool WriteBreaks(TParagraph* par);            // page break or section start before a paragraph or row
+    bool WriteSection(TParagraph* par);           // section words and the section's headers and footers
+    bool WriteSectionDefaults();                  // page frame, footnote and header layout words
+    bool WriteFootnote(TQzTextObj* obj);
+    bool WriteTextBoxStart(TParagraph* box);
     bool IsLastInCell(TParagraph* par, TParagraph*& cell) const;
     bool WriteFieldStart(std::u16string_view instruction);
     bool WriteFieldResultEnd();
+    bool WriteStoredPicture(const TQzTextObj& obj);
+    bool FieldGoesOn(TParagraph* par) const;
+    bool CurrentFontIsAnsi() const;  // the font of the text being written uses the ANSI code page
     bool SaveCharState();
     bool RestoreCharState();
+    // Lists (rtf_write_lists.cpp): the list and override tables, a paragraph's or style's list
+    // reference, and the visible number text of a list paragraph.
+    bool WriteListTable();
+    void AppendNumbering(const TQzTextStyle& s, std::string& out);
+    bool WriteNumberText(TParagraph* par);
+    bool NumberingWritten() const;
 
     std::unique_ptr<TRtfTextEscaper> FEscaper;
     std::vector<TColor> FColors;           // colour table entries 1..n
@@ -81,6 +97,15 @@ protected:
     int FFieldOpen = 0;                    // open field result groups
     bool FInHeaderFooter = false;
     std::string FScratch;                  // reused per character
+    int FColumnsWritten = 1, FColumnGapWritten = 0, FColumnFlagsWritten = 0;  // columns in force
+    int FFootnoteDepth = 0;                // footnotes being written (a note inside a note is not)
+    std::unordered_map<std::u16string, TQzRTFDataBlock*> FFootnoteBlocks;  // by name, built at the first note
+    // Lists written: an outline group (Group > 0) or a simple numbering style; index + 1 is its ls number.
+    struct TListOut {
+        int Group = 0;
+        int StyleId = 0;
+    };
+    std::vector<TListOut> FListsWritten;
 };
 
 // The registered RTF writer ("RTF", "DOC").

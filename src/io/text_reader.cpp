@@ -11,9 +11,12 @@
 namespace lumvex {
 
 namespace {
-constexpr int kLineCapacity = 100;         // capacity hint of a new paragraph
-constexpr std::size_t kUtf8Chunk = 1 << 16;  // UTF-8 input is converted in pieces of this size
+constexpr int kLineCapacity = 0;           // lines reserve their own length (ReserveText)
+constexpr std::size_t kUtf8Chunk = 1 << 16;  // input is converted in pieces of this size
 constexpr char16_t kEuro = 0x20AC;
+
+// Characters that end a line (or start a page); every other character stays in the paragraph.
+constexpr bool EndsLine(unsigned c) { return c == 10 || c == 12 || c == 13; }
 
 // Length of the tail of bytes that may be an incomplete UTF-8 sequence (0..3).
 std::size_t IncompleteTail(const std::string& s) {
@@ -77,7 +80,7 @@ void TQzTextReader::HandleChar(char16_t c, bool utf8) {
 
 void TQzTextReader::AppendRun(std::u16string_view run) {
     if (run.empty()) return;
-    AddUnicodeText(run);
+    AddUnicodeText(run, TQzRunCheck::rcWithoutNul);  // controls never join a run
     FAfterCR = false;
 }
 
@@ -86,30 +89,39 @@ void TQzTextReader::ReadCodePageText() {
         for (int b = FInput.ReadByte(); b >= 0; b = FInput.ReadByte()) HandleChar(static_cast<char16_t>(b), false);
         return;
     }
-    // Single-byte pages: one table turns a piece of bytes into text; the bytes HandleChar
-    // treats specially pass through it, the rest of a line is appended in one step.
+    // Single-byte pages: one table turns a piece of bytes into text. Bytes HandleChar treats
+    // specially (controls, backslash, bytes the page leaves undefined) map to 0 and end a run;
+    // the euro sign needs no special step, so it is in the table.
     std::array<char16_t, 256> table{};
-    for (int b = 0; b < 256; ++b) {
+    for (int b = 32; b < 256; ++b) {
         const TQzDecodedChars d = QzDecodeSingleByte(FOptCodePage, static_cast<std::uint8_t>(b));
         table[static_cast<std::size_t>(b)] = d.n == 1 ? d.c[0] : char16_t{0};
     }
+    table[92] = 0;
+    table[128] = kEuro;
     std::string bytes;
-    std::u16string run;
+    std::u16string run(kUtf8Chunk, u'\0');  // a run never outgrows its piece of bytes
     for (;;) {
         bytes.clear();
         if (FInput.CopyBytes(bytes, kUtf8Chunk) == 0) break;
-        for (unsigned char b : bytes) {
-            const char16_t c = table[b];
-            if (b >= 32 && b != 92 && b != 128 && c != 0) {
-                run.push_back(c);
-                continue;
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+        const std::size_t n = bytes.size();
+        std::size_t i = 0;
+        while (i < n) {
+            char16_t* const out = run.data();
+            std::size_t k = 0;
+            for (char16_t c; i < n && (c = table[data[i]]) != 0; ++i) out[k++] = c;
+            if (i < n && !EndsLine(data[i])) {
+                // Inside a line: its paragraph gets room for all of it before the first piece.
+                std::size_t end = i;
+                while (end < n && !EndsLine(data[end])) ++end;
+                ReserveText(k + (end - i));
+            } else {
+                ReserveText(k);
             }
-            AppendRun(run);
-            run.clear();
-            HandleChar(static_cast<char16_t>(b), false);
+            AppendRun(std::u16string_view(run).substr(0, k));
+            if (i < n) HandleChar(static_cast<char16_t>(data[i++]), false);
         }
-        AppendRun(run);
-        run.clear();
     }
 }
 
@@ -122,7 +134,14 @@ void TQzTextReader::ReadUtf8Text() {
         const std::size_t tail = got == 0 ? 0 : IncompleteTail(bytes);
         const std::u16string text = Utf8ToUtf16(std::string_view(bytes).substr(0, bytes.size() - tail));
         std::size_t from = 0;  // start of the run of ordinary characters not yet appended
+        std::size_t lineEnd = 0;  // the current line's room is reserved up to here
         for (std::size_t i = 0; i < text.size(); ++i) {
+            if (i >= lineEnd) {
+                lineEnd = i;
+                while (lineEnd < text.size() && !EndsLine(text[lineEnd])) ++lineEnd;
+                ReserveText(lineEnd - i);
+                if (lineEnd == i) ++lineEnd;
+            }
             const char16_t c = text[i];
             if (c >= 32 && c != 92 && c != 128) continue;
             AppendRun(std::u16string_view(text).substr(from, i - from));

@@ -53,6 +53,16 @@ bool TQzTextWriter::WriteCell(TParagraph* cell, TQzTextStyle*, bool isStart) {
     return cell->NextPar() ? WriteBytes("\t", 1) : WriteLineEnd();
 }
 
+bool TQzTextWriter::WriteObject(TQzTextObj* textObject, TParagraph* par, int pos) {
+    // Symbols and emoji are text to the reader of the file; other objects have no text form.
+    if (!textObject) return true;
+    const std::u16string text = QzObjectPlainText(*textObject);
+    if (text.empty()) return TQzCustomTextWriter::WriteObject(textObject, par, pos);
+    for (char16_t c : text)
+        if (!WriteChar(c)) return false;
+    return true;
+}
+
 // ---------------------------------------------------------------- TQzUNITextWriter
 
 TQzUNITextWriter::TQzUNITextWriter(TQzRTFDataCollection* doc) : TQzCustomTextWriter(doc) {
@@ -93,21 +103,10 @@ bool TQzUNITextWriter::WriteCell(TParagraph* cell, TQzTextStyle*, bool isStart) 
 }
 
 bool TQzUNITextWriter::WriteObject(TQzTextObj* textObject, TParagraph*, int) {
-    // A character beyond 16 bits (or an emoji) is kept as a "SYMBOL" object whose source ends with
-    // its decimal scalar value.
-    if (!textObject || textObject->ObjType() != qzobjTextObject || textObject->Name() != u"SYMBOL") return true;
-    const std::u16string& src = textObject->StoredSource();
-    std::size_t end = src.size();
-    while (end > 0 && !(src[end - 1] >= '0' && src[end - 1] <= '9')) --end;
-    std::size_t begin = end;
-    while (begin > 0 && src[begin - 1] >= '0' && src[begin - 1] <= '9' && end - begin < 8) --begin;
-    if (begin == end) return true;
-    char32_t scalar = 0;
-    for (std::size_t i = begin; i < end; ++i) scalar = scalar * 10 + (src[i] - '0');
-    if (scalar == 0 || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar < 0xE000)) return true;
-    if (scalar < 0x10000) return WriteWideChar(static_cast<char16_t>(scalar));
-    return WriteWideChar(static_cast<char16_t>(0xD800 + ((scalar - 0x10000) >> 10))) &&
-           WriteWideChar(static_cast<char16_t>(0xDC00 + ((scalar - 0x10000) & 0x3FF)));
+    if (!textObject) return true;
+    for (char16_t c : QzObjectPlainText(*textObject))
+        if (!WriteWideChar(c)) return false;
+    return true;
 }
 
 }  // namespace lumvex

@@ -16,6 +16,8 @@ public:
     bool WriteParagraphStart(TParagraph* par, TQzParagraphType type, TQzTextStyle* style) override;
     bool WriteParagraphEnd(TParagraph* par, TQzParagraphType type, bool needNewLine) override;
     bool WriteCell(TParagraph* cell, TQzTextStyle* style, bool isStart) override;
+    // Symbols and emoji are written as their characters; other objects are left out.
+    bool WriteObject(TQzTextObj* textObject, TParagraph* par, int pos) override;
 
     bool FOptNoLineFeed = false;  // paragraph ends are CR alone
 

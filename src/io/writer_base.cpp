@@ -8,6 +8,11 @@
 
 #include "base/atomic_file.h"
 #include "base/code_page.h"
+#include "document/field_commands.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace lumvex {
 
@@ -23,6 +28,18 @@ constexpr char16_t kCp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 char16_t Cp1252ToUnicode(unsigned char b) { return (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : b; }
+
+// The walk goes from paragraph to paragraph through pointers, so on a large document every
+// step waits for memory. Asking for the following paragraph and the text arrays of the next
+// one while the current one is written hides most of that wait.
+void PrefetchAhead(const TParagraph* next) {
+    __builtin_prefetch(next->NextPar());
+    const char* attrs = reinterpret_cast<const char*>(next->CharAttrs());
+    const char* items = reinterpret_cast<const char*>(next->CharItem());
+    const int n = std::min(next->CharCount(), 128);
+    for (int off = 0; attrs && off < n * 4; off += 64) __builtin_prefetch(attrs + off);
+    for (int off = 0; items && off < n * 2; off += 64) __builtin_prefetch(items + off);
+}
 
 bool IsLevelType(TQzParagraphType t) {
     return t == qzIsXMLTopLevel || t == qzIsXMLSubLevel || t == qzIsReportGroup || t == qzIsTextBoxPar;
@@ -88,6 +105,23 @@ std::string QzHexEncode(std::string_view bytes) {
         const auto b = static_cast<unsigned char>(c);
         out += kHexDigits[b >> 4];
         out += kHexDigits[b & 15];
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- object text
+
+std::u16string QzObjectPlainText(const TQzTextObj& obj) {
+    std::u16string out;
+    if (obj.ObjType() != qzobjTextObject) return out;
+    if (obj.NameIs(u"SYMBOL")) {
+        out = TQzWordCommands(obj.Source()).GetSymbol();  // empty for the footnote number
+        if (!out.empty()) out += TQzWordCommands::GetSymbolModifier(&obj, false, false);
+    } else if (obj.NameIs(u"UNICODEC")) {
+        static constexpr char16_t kNamed[] = {0x2013, 0x2014, 0x2022};  // en dash, em dash, bullet
+        const int p = obj.IParam();
+        if (p >= 1 && p <= 3) out = kNamed[p - 1];
+        else if (p >= 32) QzAppendCodePoint(out, p);
     }
     return out;
 }
@@ -245,19 +279,69 @@ bool TQzCustomTextWriter::EncodeChar(char32_t code) {
     return WriteBytes(FCodePage->Encode(s));
 }
 
+namespace {
+
+// Encodes s[index..n) as UTF-8 into out from length while length <= stop, up to the first
+// surrogate; a character takes at most 3 bytes.
+void EncodeUtf8Bmp(const char16_t* s, int& index, int n, char* out, int& length, int stop) {
+    int i = index, len = length;
+    for (; i < n && len <= stop; ++i) {
+        const std::uint32_t c = s[i];
+        if (c < 0x80) {
+            out[len++] = static_cast<char>(c);
+        } else if (c < 0x800) {
+            out[len] = static_cast<char>(0xC0 | (c >> 6));
+            out[len + 1] = static_cast<char>(0x80 | (c & 63));
+            len += 2;
+        } else if (c - 0xD800u < 0x800u) {
+            break;  // surrogates take the careful path
+        } else {
+            out[len] = static_cast<char>(0xE0 | (c >> 12));
+            out[len + 1] = static_cast<char>(0x80 | ((c >> 6) & 63));
+            out[len + 2] = static_cast<char>(0x80 | (c & 63));
+            len += 3;
+        }
+    }
+    index = i;
+    length = len;
+}
+
+// The end of the run of attribute words equal to word from attrs[from] (at most to).
+int EqualWordsEnd(const std::uint32_t* attrs, int from, int to, std::uint32_t word) {
+    int i = from;
+#if defined(__SSE2__)
+    const __m128i w = _mm_set1_epi32(static_cast<int>(word));
+    while (i + 4 <= to) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(attrs + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, w)) != 0xFFFF) break;
+        i += 4;
+    }
+#endif
+    while (i < to && attrs[i] == word) ++i;
+    return i;
+}
+
+}  // namespace
+
 bool TQzCustomTextWriter::EncodeRun(const char16_t* s, int n) {
+    if (LockWriting > 0) return true;
     const bool utf8 = FOptUTF8;
     const bool latin = !utf8 && (FOptCodePage == 1252 || FOptCodePage <= 0);
-    if (LockWriting > 0) return true;
-    for (int i = 0; i < n; ++i) {
-        const char16_t c = s[i];
-        const bool oneByte = !FPendingHigh && (utf8 ? c < 0x80 : (latin && c < 256));
-        if (!oneByte) {
-            if (!WriteChar(c)) return false;
-            continue;
+    constexpr int kStop = kFlushLimit - 3;  // the loops store at most 3 bytes a character
+    int i = 0;
+    while (i < n) {
+        if (FWriteBufferLen > kStop && !Flush()) return false;
+        char* out = FWriteBuffer.data();
+        int len = FWriteBufferLen;
+        // Characters of the basic plane go straight into the buffer; surrogates, a pending high
+        // half and characters of other pages take WriteChar.
+        if (!FPendingHigh && utf8) {
+            EncodeUtf8Bmp(s, i, n, out, len, kStop);
+        } else if (!FPendingHigh && latin) {
+            for (; i < n && len <= kStop && s[i] < 256; ++i) out[len++] = static_cast<char>(s[i]);
         }
-        if (FWriteBufferLen + 1 > kFlushLimit && !Flush()) return false;
-        FWriteBuffer[static_cast<std::size_t>(FWriteBufferLen++)] = static_cast<char>(c);
+        FWriteBufferLen = len;
+        if (i < n && len <= kStop && !WriteChar(s[i++])) return false;
     }
     return true;
 }
@@ -399,6 +483,7 @@ bool TQzCustomTextWriter::WriteParagraphText(TParagraph* par, int a, int b) {
     WritingPar = par;
     WritingParStyle = par;
     const std::vector<TLine>* lines = FOptSoftlinebreaks && par->Layout() ? &par->Layout()->Lines : nullptr;
+    const bool objects = par->ObjectRefCount() > 0;
     std::size_t nextLine = 1;
     for (int pos = a; pos < b && !FError; ++pos) {
         WritingPosInPar = pos;
@@ -440,8 +525,14 @@ bool TQzCustomTextWriter::WriteParagraphText(TParagraph* par, int a, int b) {
         if (FBaseWriteChar && !lines && !bWriteSubTexts) {
             // A run of plain characters with the same attributes.
             int end = pos + 1;
-            while (end < b && !(word & QzCF_HyphenPoint) && par->CharAttrWord(end) == word && !par->IsCharObject(end))
-                ++end;
+            if (word & QzCF_HyphenPoint) {
+                // alone: the hyphen mark belongs to this character only
+            } else if (!objects) {
+                const std::uint32_t* attrs = par->CharAttrs();
+                end = attrs ? EqualWordsEnd(attrs, end, b, word) : b;
+            } else {
+                while (end < b && par->CharAttrWord(end) == word && !par->IsCharObject(end)) ++end;
+            }
             if (!EncodeRun(par->CharItem() + pos, end - pos)) return false;
             pos = end - 1;
             continue;
@@ -517,9 +608,19 @@ bool TQzCustomTextWriter::WalkRange(TParagraph* first, int firstPos, TParagraph*
     std::reverse(open.begin(), open.end());
     for (TParagraph* a : open) enter(a, false, 0, 0);
 
+    // Without last the walk ends with the tree: at a paragraph without children or followers
+    // whose open containers have no followers either. Finding the end up front would visit
+    // every paragraph once more.
+    auto endsTree = [&open](const TParagraph* p) {
+        if (p->ChildPar() || p->NextPar()) return false;
+        for (const TParagraph* a : open)
+            if (a->NextPar()) return false;
+        return true;
+    };
     TParagraph* p = first;
     while (p && ok && !FError) {
-        const bool isLast = p == last;
+        if (const TParagraph* next = p->NextPar()) PrefetchAhead(next);
+        const bool isLast = last ? p == last : endsTree(p);
         if (FOptIgnoreCollapsedPar && p->HasProp(paprIsCollapsed) && !isLast) {
             // Skipped with its subtree.
         } else {
@@ -555,8 +656,7 @@ bool TQzCustomTextWriter::WalkRange(TParagraph* first, int firstPos, TParagraph*
 
 bool TQzCustomTextWriter::WriteBlockText() {
     if (!spar) return true;
-    TParagraph* last = epar ? epar : spar->RTFDataBlock()->LastInnerPar();
-    return WalkRange(spar, spos, last, epos);
+    return WalkRange(spar, spos, epar, epos);  // no epar: to the end of the block
 }
 
 void TQzCustomTextWriter::WriteMainText() {
@@ -623,7 +723,7 @@ bool TQzCustomTextWriter::WriteText(TQzStream& stream, TQzRTFDataBlock* block, i
     if (FOptOnlyBody) DontSaveElements |= (1u << qzIsHeader) | (1u << qzIsFooter);
     par_s = startPar ? startPar : block->FirstParOrNull();
     posinpar_s = startPar ? startPos : 0;
-    par_e = startPar ? (endPar ? endPar : startPar) : (par_s ? block->LastInnerPar() : nullptr);
+    par_e = startPar ? (endPar ? endPar : startPar) : nullptr;  // nullptr: to the end of the block
     posinpar_e = startPar ? endPos : -1;
     spar = par_s; spos = posinpar_s; epar = par_e; epos = posinpar_e;
 

@@ -21,6 +21,10 @@ public:
     virtual std::string ImageLocation() const = 0;      // URL or file name it came from, may be empty
 };
 
+// The characters a text object shows in plain text: a "SYMBOL" object its symbol followed by
+// its emoji modifiers, a "UNICODEC" object its dash, bullet or character; empty for others.
+std::u16string QzObjectPlainText(const TQzTextObj& obj);
+
 // Base64 of bytes: four characters per three bytes, "=" padded, CR LF after every 30 groups
 // when lineBreaks is set.
 std::string QzBase64Encode(std::string_view bytes, bool lineBreaks = true);
@@ -156,7 +160,8 @@ public:
     std::vector<std::string> FAttachments;  // image files written during this run
 
 protected:
-    // Walks the paragraphs from (first, firstPos) to (last, lastPos) in tree order.
+    // Walks the paragraphs from (first, firstPos) to (last, lastPos) in tree order; without
+    // last to the end of the tree.
     bool WalkRange(TParagraph* first, int firstPos, TParagraph* last, int lastPos);
     // The text of par from a to b (exclusive; -1 = end); false when a write failed.
     bool WriteParagraphText(TParagraph* par, int a, int b);

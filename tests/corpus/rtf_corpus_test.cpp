@@ -1,12 +1,16 @@
-// Real RTF files made by other programs: every one loads without an error.
+// Real RTF files made by other programs: every one loads without an error, and our RTF output of it
+// reads back to the same model.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/rtf_round_trip.h"
 #include "support/run_cli.h"
 
 namespace lumvex {
@@ -36,6 +40,17 @@ TEST(RtfCorpus, EveryFileLoadsWithoutError) {
     for (const auto& f : files) {
         const test::CliResult r = test::RunCli({"text", f.string()});
         EXPECT_EQ(r.status, 0) << f.filename() << ": " << r.err;
+    }
+}
+
+// read -> write -> read keeps the model (same dump), and writing what was read back gives the same bytes.
+TEST(RtfCorpus, WriteThenReadKeepsTheModel) {
+    const auto files = Files("rtf", ".rtf");
+    if (files.empty()) GTEST_SKIP() << "no RTF corpus at " << (CorpusDir() / "rtf");
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.filename().string());
+        std::ifstream file(f, std::ios::binary);
+        test::ExpectRoundTrip({std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()});
     }
 }
 

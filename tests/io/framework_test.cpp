@@ -339,6 +339,66 @@ TEST(SaveFlow, Selection) {
     EXPECT_EQ(save(), "r0c0\r\nsecond");
 }
 
+// A document with a named paragraph and a bookmark pair around "tr" of "intro".
+std::unique_ptr<TQzRTFDataCollection> RegionDoc() {
+    auto doc = MakeDoc();
+    auto pars = iotest::SetParagraphs(*doc, {u"intro", u"body", u"outro"});
+    pars[1]->SetName(u"p1");
+    auto pairObject = [&](TQzTextObjMode side, int pos) {
+        auto obj = std::make_unique<TQzTextObj>(qzobjBookmark);
+        obj->SetName(u"mark");
+        obj->SetSource(u"src");
+        obj->SetMode(QzModeBit(qzobjUsedPairwise) | QzModeBit(side));
+        pars[0]->Insert(pos, std::move(obj), 0, side == qzobjIsOpening ? QzObjCharOpening : QzObjCharClosing);
+    };
+    pairObject(qzobjIsOpening, 2);
+    pairObject(qzobjIsClosing, 5);
+    return doc;
+}
+
+TEST(RegionPrefix, SavesOnlyTheNamedText) {
+    auto doc = RegionDoc();
+    const struct {
+        const char* format;
+        bool found;
+        std::string text;
+    } cases[] = {
+        {"@:p1=TXT", true, "body"},
+        {"b:mark=TXT", true, "tr"},
+        {"B:src=TXT-utf8", true, "\xEF\xBB\xBFtr"},  // upper case compares the source
+        {"B:mark=TXT", false, ""},
+        {"@:nothing=TXT", false, ""},
+        {"x:mark=TXT", false, ""},                     // a letter that selects nothing
+        {"TXT", true, "intro\r\nbody\r\noutro"},
+    };
+    for (const auto& c : cases) {
+        TQzMemoryStream out;
+        TQzSaveParams p;
+        p.FormatName = c.format;
+        EXPECT_EQ(QzSaveToStream(*doc, nullptr, out, p), c.found) << c.format;
+        EXPECT_EQ(out.Data(), c.text) << c.format;
+    }
+}
+
+TEST(RegionPrefix, LoadingReplacesTheNamedText) {
+    const struct {
+        const char *format, *bytes;
+        bool found;
+        std::string after;
+    } cases[] = {
+        {"@:p1=ANSI", "new", true, "intro\r\nnew\r\noutro"},
+        {"b:mark=ANSI", "X", true, "inXo\r\nbody\r\noutro"},
+        {"b:mark=ANSI", "X\r\nY", true, "inX\r\nYo\r\nbody\r\noutro"},
+        {"@:nothing=ANSI", "new", false, "intro\r\nbody\r\noutro"},
+        {"f:mark=ANSI", "new", false, "intro\r\nbody\r\noutro"},  // no merge field of that name
+    };
+    for (const auto& c : cases) {
+        auto doc = RegionDoc();
+        EXPECT_EQ(QzSetANSIString(*doc, c.bytes, c.format), c.found) << c.format;
+        EXPECT_EQ(QzAsANSIString(*doc, "TXT"), c.after) << c.format << " " << c.bytes;
+    }
+}
+
 TEST(SaveFlow, BlocksThroughTheModelSeam) {
     // The model copies blocks through the registry it is given.
     auto doc = MakeDoc();

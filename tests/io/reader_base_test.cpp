@@ -7,6 +7,7 @@
 #include "document/rtf_props.h"
 #include "document/styles.h"
 #include "io/text_reader.h"
+#include "io/writer_base.h"
 
 using namespace lumvex;
 
@@ -62,7 +63,8 @@ TEST(ReaderBase, EmojiSequencesBecomeOneSymbolObject) {
     ASSERT_NE(obj, nullptr);
     EXPECT_TRUE(obj->NameIs(u"SYMBOL"));
     EXPECT_EQ(Utf16ToUtf8(obj->StoredSource()), "128077");
-    EXPECT_EQ(obj->IParam() & 0xFF, 3);
+    EXPECT_EQ(obj->CParam() & 0xFF, 3);  // where the model's modifier text looks
+    EXPECT_EQ(Utf16ToUtf8(QzObjectPlainText(*obj)), "\U0001F44D\U0001F3FD");
     EXPECT_EQ(par->CharAt(1), u'A');
 }
 

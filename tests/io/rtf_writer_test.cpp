@@ -93,7 +93,8 @@ TEST(RTFWriter, OnlyAttributeDifferencesAreWritten) {
     p->Append(u"e", big);
     p->Append(u"f", 0u);
     const std::string out = Write(*doc);
-    EXPECT_TRUE(Has(out, "\\plain a\\b b\\i c\\i0 d\\plain\\fs48 e\\plain f\\par")) << out;
+    // Italic is no longer stated for "d" (not stated as off), so only "\\plain" can say so.
+    EXPECT_TRUE(Has(out, "\\plain a\\b b\\i c\\plain\\b d\\plain\\fs48 e\\plain f\\par")) << out;
 }
 
 TEST(RTFWriter, ParagraphProperties) {
@@ -146,8 +147,8 @@ TEST(RTFWriter, TableRowsCellsAndWidths) {
     row0->ChildPar()->NextPar()->ASet(QzAT_COLWIDTH, 2000);
     const std::string out = Write(*doc);
     EXPECT_TRUE(Has(out, "{\\trowd\\trleft0\\trftsWidth2\\trwWidth5000")) << out;  // 100 % stays 100 %
-    EXPECT_TRUE(Has(out, "\\clwWidth1000\\clvertalt\\cellx1000")) << out;
-    EXPECT_TRUE(Has(out, "\\clwWidth2000\\clvertalt\\cellx3000")) << out;
+    EXPECT_TRUE(Has(out, "\\clwWidth1000\\cellx1000")) << out;  // no alignment word for an unset alignment
+    EXPECT_TRUE(Has(out, "\\clwWidth2000\\cellx3000")) << out;
     EXPECT_TRUE(Has(out, "\\pard\\intbl\\plain r0c0\\cell")) << out;
     EXPECT_TRUE(Has(out, "r1c1\\cell\r\n\\row}")) << out;
     EXPECT_TRUE(Has(out, "\\tblstart")) << out;

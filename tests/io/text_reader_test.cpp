@@ -1,6 +1,7 @@
 // Plain text readers: paragraph splitting, code pages, UTF-8 signature, UTF-16 and the reader base services.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@ struct Loaded {
     std::vector<std::string> pars;  // UTF-8 text of each top-level paragraph
     std::vector<bool> newPage;
     std::int64_t endPosition = -1;
+    int maxSlack = 0;  // largest Capacity - CharCount - 1 of the paragraphs
 };
 
 Loaded Collect(TQzRTFDataBlock* block) {
@@ -28,6 +30,7 @@ Loaded Collect(TQzRTFDataBlock* block) {
     for (TParagraph* p = block->FirstParOrNull(); p; p = p->NextPar()) {
         l.pars.push_back(Utf16ToUtf8(p->GetText()));
         l.newPage.push_back(p->HasProp(paprNewPage));
+        l.maxSlack = std::max(l.maxSlack, p->Capacity() - p->CharCount() - 1);
     }
     return l;
 }
@@ -186,6 +189,34 @@ TEST(TextReader, OneInputThroughMemoryFileAndPipe) {
     for (Source s : {Source::memory, Source::file, Source::pipe})
         EXPECT_EQ(Load<TQzTextReader>(bytes.substr(3), "-codepage1252", s).pars,
                   Load<TQzTextReader>(bytes.substr(3), "-codepage1252").pars);
+}
+
+TEST(TextReader, LongLinesWithSpecialBytesGetExactRoom) {
+    // Lines longer than an input piece, with the bytes that leave the fast path (backslash,
+    // euro, a byte 1252 leaves undefined, a tab) inside them and on the piece boundaries. Each
+    // paragraph's arrays end up exactly as long as its text: large files fit in memory.
+    const CodePage& cp = CodePage::FromNumber(1252);
+    const std::string unit = "ab\\\x80\x81\t\xE9" "cd";
+    std::string line, lineUtf8;
+    while (line.size() < 150000) line += unit;
+    for (unsigned char b : line)
+        lineUtf8 += b == 0x80 ? "\u20AC" : Utf16ToUtf8(std::u16string(1, cp.CharOf(b)));
+    std::string utf8Line;
+    while (utf8Line.size() < 150000) utf8Line += "\xC3\xA4\\\xE2\x82\xAC\xF0\x9F\x98\x80z";
+    const struct {
+        std::string bytes;
+        const char* options;
+        Pars pars;
+    } cases[] = {
+        {line + "\r\nx\\y\n\r\n" + line, "-codepage1252", {lineUtf8, "x\\y", "", lineUtf8}},
+        {utf8Line + "\r\n\\", "-utf8", {utf8Line, "\\"}},
+    };
+    for (const auto& c : cases)
+        for (Source s : {Source::memory, Source::pipe}) {
+            const Loaded l = Load<TQzTextReader>(c.bytes, c.options, s);
+            EXPECT_EQ(l.pars, c.pars) << c.options;
+            EXPECT_LE(l.maxSlack, 0) << c.options;
+        }
 }
 
 TEST(UniTextReader, LittleAndBigEndian) {

@@ -65,6 +65,64 @@ TEST(TextWriter, SoftLineBreaks) {
     EXPECT_EQ(Save(*doc, "TXT"), "abcdef");
 }
 
+TEST(TextWriter, LongMixedTextAcrossTheOutputBuffer) {
+    // One- to four-byte characters cross the 8 KiB buffer at every offset; surrogate halves
+    // alone become U+FFFD, a pair split over two attribute runs stays one character.
+    std::u16string text;
+    std::string utf8, cp1252;
+    for (int i = 0; i < 2000; ++i) {
+        text += u"ab\u00e9\u20ac\U0001F600x";
+        utf8 += "ab\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80x";
+        cp1252 += "ab\xE9\x80?x";
+    }
+    text += u"\xD800y\xDC00";
+    utf8 += "\xEF\xBF\xBDy\xEF\xBF\xBD";
+    cp1252 += "?y?";
+    auto doc = MakeDoc();
+    TParagraph* par = SetParagraphs(*doc, {text})[0];
+    par->Insert(par->CharCount(), std::u16string_view(u"\xD83D"), 5);
+    par->Insert(par->CharCount(), std::u16string_view(u"\xDE00!"), 6);
+    EXPECT_EQ(Save(*doc, "TXT-utf8"), "\xEF\xBB\xBF" + utf8 + "\xF0\x9F\x98\x80!");
+    EXPECT_EQ(Save(*doc, "TXT"), cp1252 + "?!");
+}
+
+TEST(TextWriter, DocumentEndingInsideATable) {
+    auto doc = MakeDoc();
+    auto pars = SetParagraphs(*doc, {u"before"});
+    TParagraph* table = AddTable(pars[0], 2, 2);
+    table->ChildPar()->NextPar()->ChildPar()->NextPar()->AppendChild()->SetText(u"last");
+    EXPECT_EQ(Save(*doc, "TXT"), "before\r\nr0c0\tr0c1\r\nr1c0\tr1c1\r\nlast\r\n");
+}
+
+TEST(TextWriter, SymbolsAndEmojiAsTheirCharacters) {
+    auto doc = MakeDoc();
+    TParagraph* par = SetParagraphs(*doc, {u"a"})[0];
+    auto add = [&](TQzTextObjType type, std::u16string_view name, std::u16string_view source, int iParam = 0) {
+        auto obj = std::make_unique<TQzTextObj>(type);
+        obj->SetName(name);
+        obj->SetSource(source);
+        obj->SetIParam(iParam);
+        TQzTextObj* raw = obj.get();
+        par->Insert(par->CharCount(), std::move(obj), 0, QzObjCharSingle);
+        return raw;
+    };
+    add(qzobjTextObject, u"SYMBOL", u"\\f \"Noto Color Emoji\" 128077")->SetCParam(3);  // with a skin tone
+    add(qzobjTextObject, u"SYMBOL", u"74 \\f \"Wingdings\" \\s 12");
+    add(qzobjTextObject, u"SYMBOL", u"FOOTNR");  // the footnote number has no character
+    add(qzobjTextObject, u"UNICODEC", u"", 2);
+    add(qzobjBookmark, u"mark", u"");
+    par->Insert(par->CharCount(), std::u16string_view(u"z"), 0);
+    const struct {
+        const char* format;
+        std::string out;
+    } cases[] = {
+        {"TXT-utf8", "\xEF\xBB\xBF" "a\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBDJ\xE2\x80\x94z"},
+        {"TXT", "a??J\x97z"},
+        {"UNI", std::string("a\0\x3D\xD8\x4D\xDC\x3C\xD8\xFD\xDFJ\0\x14\x20z\0", 16)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Save(*doc, c.format), c.out) << c.format;
+}
+
 // Round trips through the readers: bytes in, the same bytes out.
 TEST(TextRoundTrip, ByteForByte) {
     std::string cp1252 = "Caf\xE9 \x80 \r\n";

@@ -1,0 +1,466 @@
+// The RTF reader's lists: the list and override tables, list references of paragraphs and styles, old-style numbering.
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+
+#include "document/attr_codes.h"
+#include "document/numbering.h"
+#include "document/document.h"
+#include "document/paragraph.h"
+#include "document/rtf_props.h"
+#include "document/styles.h"
+#include "io/rtf_read_internal.h"
+#include "io/rtf_reader.h"
+
+namespace lumvex {
+
+namespace {
+
+// Bounds for hostile input: more lists or overrides than any real document holds are dropped.
+constexpr std::size_t kMaxLists = 4096;
+constexpr std::size_t kMaxOverrides = 4096;
+constexpr std::size_t kMaxLevels = 9;
+constexpr std::size_t kMaxLevelText = 256;
+constexpr std::size_t kMaxPNText = 64;
+
+// Action ids of the list and old-style numbering words.
+enum : int {
+    kActListId = 512, kActListSimple = 515, kActLevelStartAt = 518, kActLevelNfc = 519, kActLevelJc = 520,
+    kActLevelOld = 521, kActLevelPrev = 522, kActLevelPrevSpace = 523, kActLevelIndent = 524, kActLevelSpace = 525,
+    kActLevelFollow = 526, kActLevelLegal = 527, kActLevelNoRestart = 528, kActLs = 531, kActIlvl = 532,
+    kActPnLevel = 533, kActPnMode = 534, kActPnIndent = 535, kActPnFont = 536, kActPnFontSize = 537,
+    kActPnFlags = 538, kActPnStart = 539, kActPnCont = 540,
+};
+// Other word ids read inside a list level.
+enum : int { kActPard = 26, kActLi = 27, kActFi = 29, kActFont = 11, kActFontSize = 13, kActUc = 543 };
+
+bool IsListDest(TQzRDS d) { return d >= rdsListTable && d <= rdsPNTextB; }
+
+}  // namespace
+
+TQzRTFReader::TLists& TQzRTFReader::Lists() {
+    if (!FLists) FLists = std::make_unique<TLists>();
+    return *FLists;
+}
+
+bool TQzRTFReader::EnterListDestination(int id, int value) {
+    (void)value;
+    TGroup& g = Top();
+    const TQzRDS dest = g.FDestination;
+    const bool noLists = FOptNoNumStyles || (FLoadOptions & QzOpt(loIgnoreListTable));
+    const bool keepNumberText = FOptNoNumStyles || (FLoadOptions & QzOpt(loDontIgnoreNumberText));
+    switch (id) {
+        case 37:  // listtable
+            if (noLists) return false;
+            g.FDestination = rdsListTable;
+            return true;
+        case 38: {  // list
+            TLists& l = Lists();
+            if (dest != rdsListTable || l.Lists.size() >= kMaxLists) return false;
+            l.Lists.emplace_back();
+            l.CurList = &l.Lists.back();
+            l.CurLevel = nullptr;
+            g.FDestination = rdsList;
+            return true;
+        }
+        case 40: {  // listlevel
+            TLists& l = Lists();
+            if (dest != rdsList || !l.CurList || l.CurList->Levels.size() >= kMaxLevels) return false;
+            l.CurList->Levels.push_back(std::make_unique<TQzTextStyle>(FRTFProps));
+            l.CurLevel = l.CurList->Levels.back().get();
+            l.LevelTextSeen = false;
+            g.FDestination = rdsListLevel;
+            return true;
+        }
+        case 43:  // leveltext
+            if (dest != rdsListLevel || !Lists().CurLevel) return false;
+            Lists().LevelText.clear();
+            g.FDestination = rdsLevelText;
+            return true;
+        case 41:  // listoverridetable
+            if (noLists) return false;
+            g.FDestination = rdsListOverrideTable;
+            return true;
+        case 42:  // listoverride
+            if (dest != rdsListOverrideTable || Lists().Overrides.size() >= kMaxOverrides) return false;
+            Lists().Override = {};
+            g.FDestination = rdsListOverride;
+            return true;
+        case 46:  // listtext
+        case 50:  // pntext: the visible number, kept as text only when the lists are not read
+            return keepNumberText;
+        case 47: {  // pn
+            if (FOptNoNumStyles || (FLoadOptions & QzOpt(loIgnoreNumberDefs)) || IsListDest(dest)) return false;
+            TLists& l = Lists();
+            l.PN = std::make_unique<TQzTextStyle>(FRTFProps);
+            l.PNLevel = 0;
+            l.PNCont = false;
+            l.PNTextA.clear();
+            l.PNTextB.clear();
+            g.FDestination = rdsPNDef;
+            return true;
+        }
+        case 48:  // pntxta
+        case 49:  // pntxtb
+            if (dest != rdsPNDef) return false;
+            (id == 48 ? Lists().PNTextA : Lists().PNTextB).clear();
+            g.FDestination = id == 48 ? rdsPNTextA : rdsPNTextB;
+            return true;
+        default:  // listname, liststylename, levelnumbers: nothing the model keeps
+            return false;
+    }
+}
+
+bool TQzRTFReader::ListString(char16_t c) {
+    const TQzRDS dest = Top().FDestination;
+    if (!IsListDest(dest)) return false;
+    if (!FLists) return true;
+    if (dest == rdsLevelText) {
+        if (FLists->LevelText.size() < kMaxLevelText) FLists->LevelText.push_back(c);
+    } else if (dest == rdsPNTextA || dest == rdsPNTextB) {
+        std::u16string& t = dest == rdsPNTextA ? FLists->PNTextA : FLists->PNTextB;
+        if (t.size() < kMaxPNText) t.push_back(c);
+    }
+    return true;
+}
+
+bool TQzRTFReader::ListControlWord(int id, int value) {
+    TGroup& g = Top();
+    const TQzRDS dest = g.FDestination;
+    if (!IsListDest(dest)) {
+        if (id == kActPard) {
+            if (FLists) FLists->PNInParagraph = false;
+            return false;
+        }
+        if (id == kActLs) {
+            if (dest == rdsStyleSheet) {
+                g.ListOverride = value;
+                return true;
+            }
+            // Lists switched off by the options: the reference means nothing.
+            const bool noLists = FOptNoNumStyles || (FLoadOptions & QzOpt(loIgnoreListTable));
+            const std::vector<int>* ids = noLists ? nullptr : ListStyles(value);
+            // 0 removes the numbering, unless the file has an override of that number.
+            if (value == 0 && !ids) {
+                SetListValue(QzAT_NumberStyle, 0);
+                return true;
+            }
+            if (noLists) return true;
+            const int styleId = ids ? ids->front() : 0;
+            const bool outline = ids && ids->size() > 1;
+            // A list reference wins over an old-style definition written for older readers, so
+            // one that names no list leaves the paragraph without numbering.
+            SetListValue(QzAT_NumberStyle, styleId);
+            // Without a level word the paragraph is on the first level of a multi-level list
+            // (counted with the deeper levels, which it restarts).
+            if (outline && std::none_of(g.ParProps.begin(), g.ParProps.end(),
+                                        [](const TQzRTFParValue& p) { return p.first == QzAT_NumberLevel; }))
+                SetListValue(QzAT_NumberLevel, 1);
+            if (styleId && !(FLists && FLists->PNInParagraph)) SetListValue(QzAT_NumberFLAGS, 0);
+            return true;
+        }
+        if (id == kActIlvl) {
+            if (value >= 0 && value <= 8) SetListValue(QzAT_NumberLevel, value + 1);
+            return true;
+        }
+        // Old-style numbering words outside their definition mean nothing.
+        return id >= kActPnLevel && id <= kActPnCont;
+    }
+    if (id == kActUc) return false;
+    if (!FLists) return true;
+    TLists& l = *FLists;
+    switch (dest) {
+        case rdsList:
+            if (!l.CurList) break;
+            if (id == kActListId) l.CurList->ListId = value;
+            else if (id == kActListSimple) l.CurList->Simple = value != 0;
+            break;
+        case rdsListOverride:
+            if (id == kActListId) l.Override.ListId = value;
+            else if (id == kActLs) l.Override.Ls = value;
+            else if (id == kActLevelStartAt && l.Override.Start < 0) l.Override.Start = std::max(value, 0);
+            break;
+        case rdsListLevel: {
+            TQzTextStyle* s = l.CurLevel;
+            if (!s) break;
+            auto flag = [&](int bit, bool on) {
+                if (on) s->ASet(QzAT_NumberFLAGS, s->AGetDef(QzAT_NumberFLAGS, 0) | bit);
+            };
+            switch (id) {
+                case kActLevelNfc: s->ASet(QzAT_NumberMode, value == 255 ? 0 : std::clamp(value, 0, 254) + 1); break;
+                case kActLevelStartAt: s->ASet(QzAT_Number_STARTAT, value); break;
+                case kActLevelJc: s->ASet(QzAT_Number_ALIGN, value); break;
+                case kActLevelIndent: s->ASet(QzAT_NumberINDENT, value); break;
+                case kActLevelSpace: s->ASet(QzAT_Number_SPACE, value); break;
+                case kActLevelOld: flag(1, value >= 1); break;
+                case kActLevelPrev: flag(2, value >= 1); break;
+                case kActLevelPrevSpace: flag(4, value >= 1); break;
+                case kActLevelFollow: flag(value == 1 ? 8 : 16, value == 1 || value == 2); break;
+                case kActLevelLegal: flag(32, value >= 1); break;
+                case kActLevelNoRestart: flag(64, value >= 1); break;
+                case kActLi: s->ASet(QzAT_IndentLeft, value); break;
+                case kActFi: s->ASet(QzAT_IndentFirst, value); break;
+                case kActFontSize:
+                    if (value > 0 && value < 32767) s->ASet(QzAT_NumberFONTSIZE, value * 50);
+                    break;
+                case kActFont:
+                    if (const auto it = FFontTbl.find(value); it != FFontTbl.end() && it->second.Index >= 0)
+                        s->ASet(QzAT_NumberFONT, it->second.Index);
+                    break;
+                default: break;
+            }
+            break;
+        }
+        case rdsPNDef: {
+            TQzTextStyle& s = *l.PN;
+            switch (id) {
+                case kActPnLevel: l.PNLevel = value >= 1 && value <= 9 ? value : 0; break;
+                case kActPnMode: s.ASet(QzAT_NumberMode, value); break;
+                case kActPnIndent: s.ASet(QzAT_NumberINDENT, value); break;
+                case kActPnFontSize:
+                    if (value > 0 && value < 32767) s.ASet(QzAT_NumberFONTSIZE, value * 50);
+                    break;
+                case kActPnFlags: s.ASet(QzAT_NumberFLAGS, s.AGetDef(QzAT_NumberFLAGS, 0) | value); break;
+                case kActPnStart: s.ASet(QzAT_Number_STARTAT, value); break;
+                case kActPnCont: l.PNCont = true; break;
+                case kActPnFont:
+                    if (const auto it = FFontTbl.find(value); it != FFontTbl.end() && it->second.Index >= 0)
+                        s.ASet(QzAT_NumberFONT, it->second.Index);
+                    break;
+                default: break;
+            }
+            break;
+        }
+        default: break;
+    }
+    return true;
+}
+
+void TQzRTFReader::LeaveListDestination(TGroup& closing) {
+    const TQzRDS dest = closing.FDestination;
+    const TQzRDS outer = FStack.empty() ? rdsNorm : Top().FDestination;
+    if (dest == rdsStyleSheet) {
+        // A style sheet entry that named a list override: resolved once the lists are read.
+        if (closing.ListOverride >= 0 && closing.StyleNr >= 0 && outer == rdsStyleSheet) {
+            const auto it = FStyleIds.find(closing.StyleNr);
+            if (it != FStyleIds.end()) Lists().StyleLs.emplace_back(it->second, closing.ListOverride);
+        }
+        return;
+    }
+    if (!IsListDest(dest) || dest == outer || !FLists) return;
+    TLists& l = *FLists;
+    TQzRTFNumberStyleCollection& styles = FRTFProps->NumberStyles();
+    switch (dest) {
+        case rdsLevelText: {
+            // A length character, then that many characters; a text without the length ends in ";".
+            std::u16string t = std::move(l.LevelText);
+            l.LevelText.clear();
+            if (!l.CurLevel || t.empty()) break;
+            if (t.front() >= 32 && t.back() == ';') t.pop_back();
+            const std::size_t n = std::min<std::size_t>(t.front(), t.size() - 1);
+            l.CurLevel->ASetStringPropW(QzAT_NumberTEXT, std::u16string_view(t).substr(1, n));
+            l.LevelTextSeen = true;
+            break;
+        }
+        case rdsListLevel: {
+            // A level text without a placeholder shows just its characters, never a number.
+            TQzTextStyle* lv = l.CurLevel;
+            l.CurLevel = nullptr;
+            if (!lv || !l.LevelTextSeen) break;
+            const std::u16string t = lv->AGetStringPropW(QzAT_NumberTEXT);
+            if (std::any_of(t.begin(), t.end(), [](char16_t c) { return c <= 8; })) break;
+            if (!QzNumberInMode(lv->AGetDef(QzAT_NumberMode, 1), 1).empty()) lv->ASet(QzAT_NumberMode, t.empty() ? 0 : 24);
+            break;
+        }
+        case rdsList: {
+            TLists::TList* list = l.CurList;
+            l.CurList = nullptr;
+            l.CurLevel = nullptr;
+            if (!list || list->Levels.empty()) break;
+            // One level (or a simple list) is plain numbering; more levels form an outline group.
+            const bool simple = list->Simple || list->Levels.size() == 1;
+            const int group = simple ? 0 : styles.HighestGroup() + 1;
+            for (std::size_t i = 0; i < (simple ? 1 : list->Levels.size()); ++i) {
+                TQzRTFNumberingStyle* s = simple ? static_cast<TQzRTFNumberingStyle*>(styles.AddWithId(u"", 0))
+                                                 : styles.AddOutlineStyle(group, static_cast<int>(i) + 1);
+                s->AMerge(*list->Levels[i], true);
+                list->StyleIds.push_back(s->id());
+                l.Created.push_back(s->id());
+                AddNumberMap(s->id(), s);
+            }
+            list->Levels.clear();
+            break;
+        }
+        case rdsListOverride:
+            if (l.Override.Ls >= 0) l.Overrides.push_back(std::move(l.Override));
+            l.Override = {};
+            break;
+        case rdsPNDef: {
+            std::unique_ptr<TQzTextStyle> pn = std::move(l.PN);
+            if (!pn || FStack.empty()) break;
+            l.PNInParagraph = true;
+            if (l.PNCont) {
+                SetListValue(QzAT_NumberFLAGS, QzNumberFlag_Skip);
+                break;
+            }
+            if (!pn->AHasAttrib(QzAT_NumberMode)) pn->ASet(QzAT_NumberMode, 1);
+            if (!l.PNTextB.empty()) pn->ASetStringPropW(QzAT_NumberTEXTB, l.PNTextB);
+            if (!l.PNTextA.empty()) pn->ASetStringPropW(QzAT_NumberTEXTA, l.PNTextA);
+            TQzRTFNumberingStyle* s = nullptr;
+            if (l.PNLevel > 0) {
+                // Outline levels form groups: a definition equal to a level read before joins
+                // its group; a new level joins the last group; a different one starts a group.
+                pn->ASet(QzAT_NumberLevel, l.PNLevel);
+                auto levelOf = [&](int group) -> TQzRTFNumberingStyle* {
+                    for (int i = 0; i < styles.Count(); ++i) {
+                        TQzRTFNumberingStyle* e = styles.NumStyle(i);
+                        if (e->FGroup == group && e->FLevelInGroup == l.PNLevel) return e;
+                    }
+                    return nullptr;
+                };
+                int group = 0;
+                for (int g : l.PNGroups)
+                    if (TQzRTFNumberingStyle* e = levelOf(g); e && e->AIsEqual(*pn)) group = g;
+                if (!group && !l.PNGroups.empty() && !levelOf(l.PNGroups.back())) group = l.PNGroups.back();
+                if (!group && l.PNGroups.size() < kMaxLists) {
+                    group = styles.HighestGroup() + 1;
+                    l.PNGroups.push_back(group);
+                }
+                if (!group) break;
+                s = levelOf(group);
+                if (!s) {
+                    s = styles.AddOutlineStyle(group, l.PNLevel);
+                    s->AMerge(*pn, true);
+                    l.Created.push_back(s->id());
+                    AddNumberMap(s->id(), s);
+                }
+            } else {
+                // Each paragraph repeats its definition: equal definitions are one list.
+                for (int id : l.Created) {
+                    TQzRTFNumberingStyle* e = styles.GetNumStyle(id);
+                    if (e && e->FGroup == 0 && e->AIsEqual(*pn)) s = e;
+                }
+                if (!s) {
+                    s = static_cast<TQzRTFNumberingStyle*>(styles.AddWithId(u"", 0));
+                    s->AMerge(*pn, true);
+                    l.Created.push_back(s->id());
+                    AddNumberMap(s->id(), s);
+                }
+            }
+            SetListValue(QzAT_NumberStyle, s->id());
+            SetListValue(QzAT_NumberLevel, l.PNLevel);
+            break;
+        }
+        default: break;
+    }
+}
+
+void TQzRTFReader::SetListValue(int code, int value) {
+    SetParValue(code, value);
+    // A kept number text starts the paragraph before its list words are read.
+    const TQzRDS dest = Top().FDestination;
+    if (FPendingPar || !FCurrentParagraph || (dest != rdsNorm && dest != rdsFldrSlt)) return;
+    // Words of a table paragraph do not reach a paragraph outside the table, nor the reverse.
+    if (Top().InTable != (FCurrentParagraph->ParentPar() != nullptr)) return;
+    if (value == 0) FCurrentParagraph->ADel(code);
+    else FCurrentParagraph->ASet(code, value);
+}
+
+void TQzRTFReader::FinishLists() {
+    if (!FLists) return;
+    TLists& l = *FLists;
+    TQzRTFNumberStyleCollection& styles = FRTFProps->NumberStyles();
+    for (const auto& [styleId, ls] : l.StyleLs) {
+        TQzRTFStyleElement* style = FRTFProps->ParStyles().GetStyle(styleId);
+        if (!style) continue;
+        const std::vector<int>* ids = ListStyles(ls);
+        const int numberStyle = ids ? ids->front() : 0;
+        if (numberStyle) style->ASet(QzAT_NumberStyle, numberStyle);
+        else style->ADel(QzAT_NumberStyle);
+    }
+    // Styles equal to ones the document had already: references go to those.
+    MapNumberStyles();
+    std::vector<std::pair<int, int>> moves;
+    for (int id : l.Created)
+        if (const int mapped = MappedNumberNr(id); mapped != id && styles.GetStyle(mapped)) moves.emplace_back(id, mapped);
+    auto remap = [&](TQzTextStyle& s) {
+        int v = 0;
+        if (!s.AGet(QzAT_NumberStyle, v)) return;
+        for (const auto& [from, to] : moves)
+            if (v == from) s.ASet(QzAT_NumberStyle, to);
+    };
+    if (!moves.empty()) {
+        FRTFDataCollection->LoopAllPar([&](TQzRTFDataCollection&, TQzRTFDataBlock&, TParagraph& p) {
+            remap(p);
+            return true;
+        });
+        for (int i = 0; i < FRTFProps->ParStyles().Count(); ++i) remap(*FRTFProps->ParStyles().Item(i));
+    }
+    // The list numbers the text shows.
+    for (int i = 0; i < FRTFDataCollection->BlockCount(); ++i)
+        if (TQzRTFDataBlock* b = FRTFDataCollection->Block(i)) PinListNumbers(*b);
+}
+
+const std::vector<int>* TQzRTFReader::ListStyles(int ls) {
+    if (!FLists) return nullptr;
+    TLists& l = *FLists;
+    for (TLists::TOverride& o : l.Overrides) {
+        if (o.Ls != ls) continue;
+        const TLists::TList* list = nullptr;
+        for (const TLists::TList& candidate : l.Lists)
+            if (candidate.ListId == o.ListId && !candidate.StyleIds.empty()) list = &candidate;
+        if (!list) return nullptr;
+        if (o.Start < 0) return &list->StyleIds;
+        // A list restarted by its override is a list of its own: a copy of the levels with
+        // the first one starting at the override's number.
+        if (!o.Resolved) {
+            o.Resolved = true;
+            TQzRTFNumberStyleCollection& styles = FRTFProps->NumberStyles();
+            const bool outline = list->StyleIds.size() > 1;
+            const int group = outline ? styles.HighestGroup() + 1 : 0;
+            for (std::size_t i = 0; i < list->StyleIds.size(); ++i) {
+                const TQzRTFNumberingStyle* from = styles.GetNumStyle(list->StyleIds[i]);
+                TQzRTFNumberingStyle* s = outline ? styles.AddOutlineStyle(group, static_cast<int>(i) + 1)
+                                                  : static_cast<TQzRTFNumberingStyle*>(styles.AddWithId(u"", 0));
+                if (from) s->AMerge(*from, true);
+                if (i == 0) s->ASet(QzAT_Number_STARTAT, o.Start);
+                o.StyleIds.push_back(s->id());
+                l.Created.push_back(s->id());
+                AddNumberMap(s->id(), s);
+            }
+        }
+        return o.StyleIds.empty() ? nullptr : &o.StyleIds;
+    }
+    return nullptr;
+}
+
+void TQzRTFReader::PinListNumbers(TQzRTFDataBlock& block) {
+    // The document counts one set of outline levels for all lists; each list of the file has
+    // counters of its own. Where the two disagree the file's number is pinned as a start number.
+    constexpr int kMaxPins = 256;  // each pin recounts the rest of the block
+    block.RenumberText();
+    const TQzNumberingOptions options = QzNumberingOptionsOf(FRTFDataCollection);
+    std::unordered_map<int, std::array<int, 10>> counters;  // list (group, or minus a simple style's id)
+    int pins = 0;
+    for (TParagraph* p = block.FirstParOrNull(); p && pins < kMaxPins; p = p->GetNext()) {
+        if (p->ChildPar()) continue;
+        const TQzParNumbering n = QzFindParNumberStyle(*p, options);
+        if (!n.Numbered() || !n.style) continue;
+        if (std::find(FLists->Created.begin(), FLists->Created.end(), n.style->id()) == FLists->Created.end()) continue;
+        const int mode = n.source->AGetDef(QzAT_NumberMode, 0);
+        if (mode == 0 || QzIsNonCountingMode(mode)) continue;
+        const int level = n.level >= 1 && n.level <= 9 ? n.level : 1;
+        auto& c = counters.try_emplace(n.style->FGroup > 0 ? n.style->FGroup : -n.style->id()).first->second;
+        int start = 0;
+        if (p->AGet(QzAT_NumberStart, start)) c[level] = start;
+        else c[level] = c[level] == 0 ? std::max(n.style->AGetDef(QzAT_Number_STARTAT, 1), 0) : c[level] + 1;
+        for (int k = level + 1; k <= 9; ++k) c[k] = 0;
+        if (p->Number != c[level]) {
+            p->ASet(QzAT_NumberStart, c[level]);
+            block.RenumberText(p);
+            ++pins;
+        }
+    }
+}
+
+}  // namespace lumvex
