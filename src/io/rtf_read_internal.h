@@ -5,6 +5,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "document/text_obj.h"
@@ -68,6 +70,8 @@ struct TQzRTFReader::TLists {
         std::vector<int> StyleIds;                          // the numbering style of each level
     };
     std::vector<TList> Lists;
+    std::unordered_map<int, std::size_t> ListIndex;      // list id -> first list of that id
+    std::unordered_map<int, std::size_t> OverrideIndex;  // ls number -> first override of that number
     struct TOverride {
         int Ls = -1;
         int ListId = 0;
@@ -87,11 +91,18 @@ struct TQzRTFReader::TLists {
     int PNLevel = 0;         // 1..9 outline level, 0 simple
     bool PNCont = false;     // the paragraph continues the list without a number
     std::u16string PNTextA, PNTextB;
-    std::vector<int> PNGroups;  // outline groups of old-style levels, in the order created
+    struct TPNGroup {
+        int Group = 0;
+        std::array<int, 9> Levels{};  // style id of each level, 0 when not defined yet
+    };
+    std::vector<TPNGroup> PNGroups;  // outline groups of old-style levels, in the order created
+    std::vector<int> PNSimple;       // plain old-style numbering styles
+    int NextGroup = 0;               // the next outline group number to hand out
     bool PNInParagraph = false;
     // Style sheet entries naming a list override, resolved once the lists are known.
     std::vector<std::pair<int, int>> StyleLs;  // document style id -> ls number
     std::vector<int> Created;                  // numbering styles created by this read
+    std::unordered_set<int> CreatedSet;
 };
 
 // Sections, footnotes and text boxes being read.
@@ -109,6 +120,7 @@ struct TQzRTFReader::TSections {
     int RunningCols = 1;      // column count of the body paragraphs read so far
     // Header and footer blocks read in this run: kind, range, section.
     std::set<std::array<int, 3>> ReadBlocks;
+    bool FreshBlock = false;  // the block being entered is the first of its kind, range and section
     // The text box being read: its paragraph is created with its first text.
     bool InBox = false;
     TBlockContext* BoxContext = nullptr;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "document/attr_codes.h"
 #include "document/numbering.h"
@@ -17,8 +18,15 @@ namespace lumvex {
 namespace {
 
 // Bounds for hostile input: more lists or overrides than any real document holds are dropped.
-constexpr std::size_t kMaxLists = 4096;
+// The document looks numbering styles up one by one, so a read creates a bounded number of
+// them; lists beyond that get none. Mapping to existing styles compares every pair, so it is
+// done for small sets only.
+constexpr std::size_t kMaxLists = 1024;
 constexpr std::size_t kMaxOverrides = 4096;
+constexpr std::size_t kMaxCreatedStyles = 1024;
+constexpr std::size_t kMaxMappedStyles = 64;
+constexpr std::size_t kMaxPNGroups = 16;
+constexpr std::size_t kMaxPNSimple = 64;
 constexpr std::size_t kMaxLevels = 9;
 constexpr std::size_t kMaxLevelText = 256;
 constexpr std::size_t kMaxPNText = 64;
@@ -35,6 +43,28 @@ enum : int {
 enum : int { kActPard = 26, kActLi = 27, kActFi = 29, kActFont = 11, kActFontSize = 13, kActUc = 543 };
 
 bool IsListDest(TQzRDS d) { return d >= rdsListTable && d <= rdsPNTextB; }
+
+// A new numbering style of this read (level > 0: that level of a new group); nullptr once the
+// read made as many as it may.
+TQzRTFNumberingStyle* NewListStyle(TQzCustomTextReader& reader, TQzRTFReader::TLists& l,
+                                   TQzRTFNumberStyleCollection& styles, int group, int level) {
+    if (l.Created.size() >= kMaxCreatedStyles) return nullptr;
+    auto* s = static_cast<TQzRTFNumberingStyle*>(styles.AddWithId(u"", 0));
+    if (group > 0) {
+        s->FGroup = group;
+        s->FLevelInGroup = level;
+        s->ASet(QzAT_NumberLevel, level);
+    }
+    l.Created.push_back(s->id());
+    l.CreatedSet.insert(s->id());
+    reader.AddNumberMap(s->id(), s);
+    return s;
+}
+
+int NewGroup(TQzRTFReader::TLists& l, const TQzRTFNumberStyleCollection& styles) {
+    if (l.NextGroup == 0) l.NextGroup = styles.HighestGroup() + 1;
+    return l.NextGroup++;
+}
 
 }  // namespace
 
@@ -279,20 +309,22 @@ void TQzRTFReader::LeaveListDestination(TGroup& closing) {
             if (!list || list->Levels.empty()) break;
             // One level (or a simple list) is plain numbering; more levels form an outline group.
             const bool simple = list->Simple || list->Levels.size() == 1;
-            const int group = simple ? 0 : styles.HighestGroup() + 1;
-            for (std::size_t i = 0; i < (simple ? 1 : list->Levels.size()); ++i) {
-                TQzRTFNumberingStyle* s = simple ? static_cast<TQzRTFNumberingStyle*>(styles.AddWithId(u"", 0))
-                                                 : styles.AddOutlineStyle(group, static_cast<int>(i) + 1);
-                s->AMerge(*list->Levels[i], true);
-                list->StyleIds.push_back(s->id());
-                l.Created.push_back(s->id());
-                AddNumberMap(s->id(), s);
+            const std::size_t count = simple ? 1 : list->Levels.size();
+            if (l.Created.size() + count <= kMaxCreatedStyles) {
+                const int group = simple ? 0 : NewGroup(l, styles);
+                for (std::size_t i = 0; i < count; ++i) {
+                    TQzRTFNumberingStyle* s = NewListStyle(*this, l, styles, group, static_cast<int>(i) + 1);
+                    s->AMerge(*list->Levels[i], true);
+                    list->StyleIds.push_back(s->id());
+                }
+                l.ListIndex.try_emplace(list->ListId, static_cast<std::size_t>(list - l.Lists.data()));
             }
             list->Levels.clear();
             break;
         }
         case rdsListOverride:
-            if (l.Override.Ls >= 0) l.Overrides.push_back(std::move(l.Override));
+            if (l.Override.Ls >= 0 && l.OverrideIndex.try_emplace(l.Override.Ls, l.Overrides.size()).second)
+                l.Overrides.push_back(std::move(l.Override));
             l.Override = {};
             break;
         case rdsPNDef: {
@@ -311,40 +343,32 @@ void TQzRTFReader::LeaveListDestination(TGroup& closing) {
                 // Outline levels form groups: a definition equal to a level read before joins
                 // its group; a new level joins the last group; a different one starts a group.
                 pn->ASet(QzAT_NumberLevel, l.PNLevel);
-                auto levelOf = [&](int group) -> TQzRTFNumberingStyle* {
-                    for (int i = 0; i < styles.Count(); ++i) {
-                        TQzRTFNumberingStyle* e = styles.NumStyle(i);
-                        if (e->FGroup == group && e->FLevelInGroup == l.PNLevel) return e;
-                    }
-                    return nullptr;
-                };
-                int group = 0;
-                for (int g : l.PNGroups)
-                    if (TQzRTFNumberingStyle* e = levelOf(g); e && e->AIsEqual(*pn)) group = g;
-                if (!group && !l.PNGroups.empty() && !levelOf(l.PNGroups.back())) group = l.PNGroups.back();
-                if (!group && l.PNGroups.size() < kMaxLists) {
-                    group = styles.HighestGroup() + 1;
-                    l.PNGroups.push_back(group);
+                const std::size_t at = static_cast<std::size_t>(l.PNLevel - 1);
+                TLists::TPNGroup* group = nullptr;
+                for (TLists::TPNGroup& g : l.PNGroups)
+                    if (TQzRTFNumberingStyle* e = styles.GetNumStyle(g.Levels[at]); e && e->AIsEqual(*pn)) group = &g;
+                if (!group && !l.PNGroups.empty() && !l.PNGroups.back().Levels[at]) group = &l.PNGroups.back();
+                if (!group && l.PNGroups.size() < kMaxPNGroups) {
+                    l.PNGroups.push_back({NewGroup(l, styles), {}});
+                    group = &l.PNGroups.back();
                 }
                 if (!group) break;
-                s = levelOf(group);
+                s = styles.GetNumStyle(group->Levels[at]);
                 if (!s) {
-                    s = styles.AddOutlineStyle(group, l.PNLevel);
+                    s = NewListStyle(*this, l, styles, group->Group, l.PNLevel);
+                    if (!s) break;
                     s->AMerge(*pn, true);
-                    l.Created.push_back(s->id());
-                    AddNumberMap(s->id(), s);
+                    group->Levels[at] = s->id();
                 }
             } else {
                 // Each paragraph repeats its definition: equal definitions are one list.
-                for (int id : l.Created) {
-                    TQzRTFNumberingStyle* e = styles.GetNumStyle(id);
-                    if (e && e->FGroup == 0 && e->AIsEqual(*pn)) s = e;
-                }
-                if (!s) {
-                    s = static_cast<TQzRTFNumberingStyle*>(styles.AddWithId(u"", 0));
+                for (int id : l.PNSimple)
+                    if (TQzRTFNumberingStyle* e = styles.GetNumStyle(id); e && e->AIsEqual(*pn)) s = e;
+                if (!s && l.PNSimple.size() < kMaxPNSimple) s = NewListStyle(*this, l, styles, 0, 0);
+                if (!s) break;
+                if (std::find(l.PNSimple.begin(), l.PNSimple.end(), s->id()) == l.PNSimple.end()) {
                     s->AMerge(*pn, true);
-                    l.Created.push_back(s->id());
-                    AddNumberMap(s->id(), s);
+                    l.PNSimple.push_back(s->id());
                 }
             }
             SetListValue(QzAT_NumberStyle, s->id());
@@ -379,15 +403,16 @@ void TQzRTFReader::FinishLists() {
         else style->ADel(QzAT_NumberStyle);
     }
     // Styles equal to ones the document had already: references go to those.
-    MapNumberStyles();
-    std::vector<std::pair<int, int>> moves;
-    for (int id : l.Created)
-        if (const int mapped = MappedNumberNr(id); mapped != id && styles.GetStyle(mapped)) moves.emplace_back(id, mapped);
+    std::unordered_map<int, int> moves;
+    if (l.Created.size() <= kMaxMappedStyles) {
+        MapNumberStyles();
+        for (int id : l.Created)
+            if (const int mapped = MappedNumberNr(id); mapped != id && styles.GetStyle(mapped)) moves[id] = mapped;
+    }
     auto remap = [&](TQzTextStyle& s) {
         int v = 0;
         if (!s.AGet(QzAT_NumberStyle, v)) return;
-        for (const auto& [from, to] : moves)
-            if (v == from) s.ASet(QzAT_NumberStyle, to);
+        if (const auto it = moves.find(v); it != moves.end()) s.ASet(QzAT_NumberStyle, it->second);
     };
     if (!moves.empty()) {
         FRTFDataCollection->LoopAllPar([&](TQzRTFDataCollection&, TQzRTFDataBlock&, TParagraph& p) {
@@ -404,12 +429,14 @@ void TQzRTFReader::FinishLists() {
 const std::vector<int>* TQzRTFReader::ListStyles(int ls) {
     if (!FLists) return nullptr;
     TLists& l = *FLists;
-    for (TLists::TOverride& o : l.Overrides) {
-        if (o.Ls != ls) continue;
-        const TLists::TList* list = nullptr;
-        for (const TLists::TList& candidate : l.Lists)
-            if (candidate.ListId == o.ListId && !candidate.StyleIds.empty()) list = &candidate;
-        if (!list) return nullptr;
+    const auto oi = l.OverrideIndex.find(ls);
+    if (oi == l.OverrideIndex.end()) return nullptr;
+    {
+        TLists::TOverride& o = l.Overrides[oi->second];
+        const auto li = l.ListIndex.find(o.ListId);
+        if (li == l.ListIndex.end()) return nullptr;
+        const TLists::TList* list = &l.Lists[li->second];
+        if (list->StyleIds.empty()) return nullptr;
         if (o.Start < 0) return &list->StyleIds;
         // A list restarted by its override is a list of its own: a copy of the levels with
         // the first one starting at the override's number.
@@ -417,27 +444,28 @@ const std::vector<int>* TQzRTFReader::ListStyles(int ls) {
             o.Resolved = true;
             TQzRTFNumberStyleCollection& styles = FRTFProps->NumberStyles();
             const bool outline = list->StyleIds.size() > 1;
-            const int group = outline ? styles.HighestGroup() + 1 : 0;
+            if (l.Created.size() + list->StyleIds.size() > kMaxCreatedStyles) return &list->StyleIds;
+            const int group = outline ? NewGroup(l, styles) : 0;
             for (std::size_t i = 0; i < list->StyleIds.size(); ++i) {
                 const TQzRTFNumberingStyle* from = styles.GetNumStyle(list->StyleIds[i]);
-                TQzRTFNumberingStyle* s = outline ? styles.AddOutlineStyle(group, static_cast<int>(i) + 1)
-                                                  : static_cast<TQzRTFNumberingStyle*>(styles.AddWithId(u"", 0));
+                TQzRTFNumberingStyle* s = NewListStyle(*this, l, styles, group, static_cast<int>(i) + 1);
                 if (from) s->AMerge(*from, true);
                 if (i == 0) s->ASet(QzAT_Number_STARTAT, o.Start);
                 o.StyleIds.push_back(s->id());
-                l.Created.push_back(s->id());
-                AddNumberMap(s->id(), s);
             }
         }
-        return o.StyleIds.empty() ? nullptr : &o.StyleIds;
+        return o.StyleIds.empty() ? &list->StyleIds : &o.StyleIds;
     }
-    return nullptr;
 }
 
 void TQzRTFReader::PinListNumbers(TQzRTFDataBlock& block) {
     // The document counts one set of outline levels for all lists; each list of the file has
     // counters of its own. Where the two disagree the file's number is pinned as a start number.
-    constexpr int kMaxPins = 256;  // each pin recounts the rest of the block
+    // Each pin recounts the rest of the block: the recounting is bounded in paragraphs visited.
+    constexpr long long kMaxRecounted = 1000000;
+    long long paragraphs = 0;
+    for (TParagraph* p = block.FirstParOrNull(); p; p = p->GetNext()) ++paragraphs;
+    const long long kMaxPins = std::min<long long>(256, kMaxRecounted / std::max<long long>(paragraphs, 1));
     block.RenumberText();
     const TQzNumberingOptions options = QzNumberingOptionsOf(FRTFDataCollection);
     std::unordered_map<int, std::array<int, 10>> counters;  // list (group, or minus a simple style's id)
@@ -446,7 +474,7 @@ void TQzRTFReader::PinListNumbers(TQzRTFDataBlock& block) {
         if (p->ChildPar()) continue;
         const TQzParNumbering n = QzFindParNumberStyle(*p, options);
         if (!n.Numbered() || !n.style) continue;
-        if (std::find(FLists->Created.begin(), FLists->Created.end(), n.style->id()) == FLists->Created.end()) continue;
+        if (!FLists->CreatedSet.count(n.style->id())) continue;
         const int mode = n.source->AGetDef(QzAT_NumberMode, 0);
         if (mode == 0 || QzIsNonCountingMode(mode)) continue;
         const int level = n.level >= 1 && n.level <= 9 ? n.level : 1;

@@ -222,9 +222,12 @@ bool TQzRTFReader::EnterSectionDestination(int id, int value) {
             // Without facing pages every page is a right-hand page.
             if (range == qzraOnOddPages && !s.FacingP && !s.ReadBlocks.count({kind, qzraOnAllPages, section}))
                 range = qzraOnAllPages;
-            s.ReadBlocks.insert({kind, range, section});
+            // A section of this run has no blocks yet: the first of each kind and range is created
+            // without a search, so many sections with headers cost no quadratic time.
+            s.FreshBlock = s.ReadBlocks.insert({kind, range, section}).second && section > 0;
             if (s.Current) s.Current->SetSelect(s.Current->select() | qzsec_SelectHeaderFooter);
             EnterBlock(kind, range, u"", section);
+            s.FreshBlock = false;
             return true;
         }
         case 27:
@@ -252,6 +255,10 @@ bool TQzRTFReader::EnterSectionDestination(int id, int value) {
 
 void TQzRTFReader::SelectSectionBlock(TQzPagePropertyKind kind, TQzPagePropertyRange range, std::u16string_view name,
                                       int sectionID) {
+    if (FSections && FSections->FreshBlock && !FLoadBodyOnly) {
+        SetWorkBlock(FRTFDataCollection->Append(kind, range, name, sectionID));
+        return;
+    }
     if (kind == qzIsFootnote && !FLoadBodyOnly) {
         // Note names are unique in the document: the block is new, and many notes cost no searches.
         SetWorkBlock(FRTFDataCollection->Append(kind, range, name, 0));

@@ -435,7 +435,10 @@ void TQzRTFReader::EnterBlock(TQzPagePropertyKind kind, TQzPagePropertyRange ran
     // Entering a block clears it: a header inside the same header (or any block that an
     // enclosing group is still writing to) would free the paragraphs that group goes back to.
     if (kind != qzIsBody && kind != qzIsFootnote && !FLoadBodyOnly) {  // a note's name is new: no search
-        const TQzRTFDataBlock* target = FRTFDataCollection->Find(kind, range, name, sectionID);  // the block Get answers
+        // Only a group inside another block can be writing to the target already.
+        bool nested = FWorkRTFData != FRTFData;
+        for (const auto& g : FStack) nested = nested || g->Restore != nullptr;
+        const TQzRTFDataBlock* target = nested ? FRTFDataCollection->Find(kind, range, name, sectionID) : nullptr;
         bool inUse = target && target == FWorkRTFData;
         for (const auto& g : FStack)
             if (target && g->Restore && g->Restore->WorkBlock == target) inUse = true;
@@ -1007,6 +1010,17 @@ void TQzRTFReader::FieldResultStarts() {
         if (PrintTextObj(qzobjHyperlink, u"", false, false, true, target)) {
             f.NeedsClosing = true;
             f.ClosingType = qzobjHyperlink;
+        }
+    } else if (upper == u"SYMBOL") {
+        // The character is in the instruction ("SYMBOL 74 \f "Wingdings""); the result is often empty.
+        std::u16string_view rest = std::u16string_view(f.Instruction).substr(std::min(pos, f.Instruction.size()));
+        while (!rest.empty() && (rest.front() == u' ' || rest.front() == u'\t')) rest.remove_prefix(1);
+        while (!rest.empty() && (rest.back() == u' ' || rest.back() == u'\t')) rest.remove_suffix(1);
+        if (!rest.empty() && rest.front() >= u'0' && rest.front() <= u'9') {
+            PrepareParagraph();
+            PrintTextObj(qzobjTextObject, u"SYMBOL", false, false, false, rest);
+            f.SkipResult = true;
+            SkipCurrentGroup();
         }
     } else if (upper == u"MERGEFIELD") {
         if (!FOptNoMergeFields) {

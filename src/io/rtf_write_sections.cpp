@@ -38,10 +38,6 @@ void AppendPageFrame(std::uint32_t frame, std::string& out) {
     }
 }
 
-bool HasBlock(const TQzRTFDataCollection& doc, TQzPagePropertyRange range, int section) {
-    return doc.Find(qzIsHeader, range, u"", section) || doc.Find(qzIsFooter, range, u"", section);
-}
-
 // The number words of a page numbering mode (none for the default).
 const char* PageNumberWord(TQzRTFSectionNumbering mode) {
     switch (mode) {
@@ -53,6 +49,16 @@ const char* PageNumberWord(TQzRTFSectionNumbering mode) {
 }
 
 }  // namespace
+
+bool TQzRTFWriter::HasHeadFoot(TQzPagePropertyRange range, int section) {
+    if (FHeadFootRanges.empty()) {
+        FHeadFootRanges.emplace(-1, -1);  // built once per write
+        for (int i = 0; i < FRTFDataCollection->BlockCount(); ++i)
+            if (const TQzRTFDataBlock* b = FRTFDataCollection->Block(i); b->Kind() == qzIsHeader || b->Kind() == qzIsFooter)
+                FHeadFootRanges.emplace(b->FUsedForSectionID, b->FRange);
+    }
+    return FHeadFootRanges.count({section, range}) > 0;
+}
 
 bool TQzRTFWriter::SectionsWritten() const {
     return !FOptNoPageInfo && !FOptOnlyBody && !FClipboardOperation && !(FStoreOptions & QzOpt(soNoSectionFormatInRTF));
@@ -106,7 +112,7 @@ bool TQzRTFWriter::WriteSection(TParagraph* par) {
         if (sel & qzsec_PageNumberingMode)
             if (const char* w = PageNumberWord(sec->PageNumberingMode())) AppendWord(out, w);
         if (((sel & qzsec_SelectHeaderFooter) && sec->Layout.hasTitlePg) ||
-            HasBlock(*FRTFDataCollection, qzraOnFirstPage, sec->SectionID()))
+            HasHeadFoot(qzraOnFirstPage, sec->SectionID()))
             AppendWord(out, "titlepg");
         AppendPageFrame(sec->FPageFrame, out);
     }
@@ -134,11 +140,11 @@ bool TQzRTFWriter::WriteSectionDefaults() {
     std::string out;
     if (!FOptNoPageInfo && !(FStoreOptions & QzOpt(soNoPageFormatInRTF))) AppendPageFrame(h.FPageFrame, out);
     if (!FOptOnlyBody) {
-        const bool titlePage = h.Layout.hasTitlePg || HasBlock(*FRTFDataCollection, qzraOnFirstPage, 0);
+        const bool titlePage = h.Layout.hasTitlePg || HasHeadFoot(qzraOnFirstPage, 0);
         // Odd and even blocks only exist with facing pages; a reader without the word would take
         // the odd one for all pages.
-        const bool facing = h.Layout.hasFacingP || HasBlock(*FRTFDataCollection, qzraOnOddPages, 0) ||
-                            HasBlock(*FRTFDataCollection, qzraOnEvenPages, 0);
+        const bool facing =
+            h.Layout.hasFacingP || HasHeadFoot(qzraOnOddPages, 0) || HasHeadFoot(qzraOnEvenPages, 0);
         if (titlePage) AppendWord(out, "titlepg");
         if (facing) AppendWord(out, "facingp");
     }

@@ -99,6 +99,7 @@ void TQzRTFWriter::PrepareWrite() {
     FColumnGapWritten = FColumnFlagsWritten = 0;
     FFootnoteDepth = 0;
     FFootnoteBlocks.clear();
+    FHeadFootRanges.clear();
     // Headers and footers of later sections follow their section's words.
     if (FGlobalSectionID < 0 && SectionsWritten()) FGlobalSectionID = 0;
     FFieldOpen = 0;
@@ -142,6 +143,18 @@ bool TQzRTFWriter::WriteChar(char16_t code) {
     FEscaper->Append(std::u16string_view(&code, 1), FScratch);
     // The escaper ends a trailing control word with its own blank.
     return Raw(FScratch);
+}
+
+// A symbol read from a field keeps its instruction ("74 \f "Wingdings""); one read from Unicode text
+// holds only a number beyond the 16-bit range or the emoji-font form ("\f "font" 128512").
+bool TQzRTFWriter::IsSymbolField(std::u16string_view source) {
+    if (source.empty() || source.front() < u'0' || source.front() > u'9') return false;
+    long long value = 0;
+    for (char16_t c : source) {
+        if (c < u'0' || c > u'9') return true;
+        value = std::min(value * 10 + (c - u'0'), 0x7fffffffLL);
+    }
+    return value < 0xFFFF;
 }
 
 bool TQzRTFWriter::CurrentFontIsAnsi() const {
@@ -888,6 +901,8 @@ bool TQzRTFWriter::WriteObject(TQzTextObj* obj, TParagraph*, int) {
             return WriteFootnote(obj);
         case qzobjTextObject: {
             if (obj->NameIs(u"SYMBOL") && obj->StoredSource() == kFootnoteNumberSource) return Word("chftn");
+            if (obj->NameIs(u"SYMBOL") && IsSymbolField(obj->StoredSource()))
+                return WriteFieldStart(u"SYMBOL " + obj->StoredSource()) && WriteFieldResultEnd();
             if (obj->NameIs(u"SYMBOL")) {
                 const std::u16string& src = obj->StoredSource();
                 std::size_t end = src.size();

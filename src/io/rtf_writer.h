@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -77,6 +78,7 @@ protected:
     bool WriteFieldResultEnd();
     bool WriteStoredPicture(const TQzTextObj& obj);
     bool FieldGoesOn(TParagraph* par) const;
+    static bool IsSymbolField(std::u16string_view source);
     bool CurrentFontIsAnsi() const;  // the font of the text being written uses the ANSI code page
     bool SaveCharState();
     bool RestoreCharState();
@@ -100,6 +102,8 @@ protected:
     int FColumnsWritten = 1, FColumnGapWritten = 0, FColumnFlagsWritten = 0;  // columns in force
     int FFootnoteDepth = 0;                // footnotes being written (a note inside a note is not)
     std::unordered_map<std::u16string, TQzRTFDataBlock*> FFootnoteBlocks;  // by name, built at the first note
+    std::set<std::pair<int, int>> FHeadFootRanges;  // (section, range) of the header and footer blocks
+    bool HasHeadFoot(TQzPagePropertyRange range, int section);
     // Lists written: an outline group (Group > 0) or a simple numbering style; index + 1 is its ls number.
     struct TListOut {
         int Group = 0;

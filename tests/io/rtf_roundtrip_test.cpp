@@ -56,6 +56,9 @@ const TRoundTripCase kCases[] = {
     {"page_and_date", R"({\rtf1\ansi page \chpgn  of \chdate\par})", "field name \"PAGE\""},
     {"link_over_two_paragraphs",
      R"({\rtf1\ansi before {\field{\*\fldinst HYPERLINK "x"}{\fldrslt one\par two}} after\par})", "hyperlink closing"},
+    // A symbol field keeps its instruction; the result is made from it.
+    {"symbol_field", R"({\rtf1\ansi a{\field{\*\fldinst SYMBOL 74 \\f "Wingdings" \\s 12}{\fldrslt }}b\par})",
+     "field name \"SYMBOL\""},
     // A picture keeps its kind, sizes and bytes.
     {"png_picture", R"({\rtf1\ansi{\pict\pngblip\picw2\pich3\picwgoal30\pichgoal45 89504e470d0a1a0a}\par})",
      "data=89504e470d0a1a0a"},
