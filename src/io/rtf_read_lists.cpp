@@ -5,8 +5,8 @@
 #include <unordered_set>
 
 #include "document/attr_codes.h"
-#include "document/numbering.h"
 #include "document/document.h"
+#include "document/numbering.h"
 #include "document/paragraph.h"
 #include "document/rtf_props.h"
 #include "document/styles.h"
@@ -42,7 +42,15 @@ enum : int {
 // Other word ids read inside a list level.
 enum : int { kActPard = 26, kActLi = 27, kActFi = 29, kActFont = 11, kActFontSize = 13, kActUc = 543 };
 
-bool IsListDest(TQzRDS d) { return d >= rdsListTable && d <= rdsPNTextB; }
+bool IsListDest(TQzRDS d) {
+    switch (d) {
+        case rdsListTable: case rdsList: case rdsListLevel: case rdsLevelText: case rdsListOverrideTable:
+        case rdsListOverride: case rdsPNDef: case rdsPNTextA: case rdsPNTextB:
+            return true;
+        default:
+            return false;
+    }
+}
 
 // A new numbering style of this read (level > 0: that level of a new group); nullptr once the
 // read made as many as it may.

@@ -90,7 +90,8 @@ bool TQzRTFReader::SectionControlWord(int id, int value, bool section) {
             if (!FPendingPar && FCurrentParagraph) EndParagraph();
             if (!inBody) return true;
             s.AnySection = true;
-            if (FOptIngoreSections) return true;
+            // Text inserted into a document brings no sections of its own into it.
+            if (FOptIngoreSections || FLoadBodyOnly || FClipboardOperation) return true;
             if (s.Pending && s.Current) FRTFDataCollection->DeleteSectionProps(s.Current->SectionID());
             s.Current = FRTFDataCollection->AddSectionProps();
             s.Pending = true;
@@ -215,9 +216,9 @@ bool TQzRTFReader::EnterSectionDestination(int id, int value) {
                 return true;
             }
             const TQzPagePropertyKind kind = id == 32 ? qzIsHeader : qzIsFooter;
-            static constexpr TQzPagePropertyRange kRanges[] = {qzraOnAllPages, qzraOnOddPages, qzraOnEvenPages,
-                                                               qzraOnFirstPage};
-            TQzPagePropertyRange range = value >= 0 && value <= 3 ? kRanges[value] : qzraOnAllPages;
+            // The value is the range; the maker's own words also give the ranges beyond the first four.
+            const bool known = (value >= qzraOnAllPages && value <= qzraNotOnLastPage) || value == qzraNotOnFirstPage;
+            TQzPagePropertyRange range = known ? static_cast<TQzPagePropertyRange>(value) : qzraOnAllPages;
             const int section = s.Current ? s.Current->SectionID() : 0;
             // Without facing pages every page is a right-hand page.
             if (range == qzraOnOddPages && !s.FacingP && !s.ReadBlocks.count({kind, qzraOnAllPages, section}))

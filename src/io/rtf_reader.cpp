@@ -618,12 +618,23 @@ void TQzRTFReader::FinishFontEntry() {
     FlushFontNameBytes();
     std::u16string wide = std::move(FFontNameWide);
     FFontNameWide.clear();
+    // A script suffix ("Arial (Hebrew)", other than "(CV)") and a "$" tail are not part of the name.
+    if (const std::size_t paren = wide.find(u'(');
+        paren != std::u16string::npos && std::u16string_view(wide).substr(paren, 4) != u"(CV)")
+        wide.resize(paren);
+    if (const std::size_t dollar = wide.find(u'$'); dollar != std::u16string::npos) wide.resize(dollar);
     while (!wide.empty() && (wide.back() == u' ' || wide.back() == u';')) wide.pop_back();
     while (!wide.empty() && wide.front() == u' ') wide.erase(0, 1);
     TFontEntry e;
     e.CodePage = FontCodePage();
     e.Index = wide.empty() || FOptIgnoreFonts ? -1 : FRTFProps->AddFontName(wide);
-    if (FFontCharset >= 0 && e.Index >= 0) FRTFProps->AddFontCharset(e.Index, FFontCharset);
+    if (e.Index >= 0) {
+        // A symbol font given the ANSI set has the symbol set; this bar-code font any set but ANSI.
+        int charset = FFontCharset;
+        if (charset == 0 && FRTFProps->GetFontIsSymbol(e.Index)) charset = 2;
+        if (charset > 0 && wide == u"Free 3 of 9 Extended") charset = 1;
+        if (charset >= 0) FRTFProps->AddFontCharset(e.Index, charset);
+    }
     FFontTbl[FFontNr] = e;
     FFontNr = -1;
     FFontCharset = -1;

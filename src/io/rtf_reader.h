@@ -34,7 +34,6 @@ enum TQzRDS : std::uint8_t {
     // Lists and old-style numbering.
     rdsListTable,
     rdsList,
-    rdsListName,
     rdsListLevel,
     rdsLevelText,
     rdsListOverrideTable,

@@ -136,10 +136,15 @@ bool TQzRTFWriter::WriteListTable() {
 }
 
 void TQzRTFWriter::AppendNumbering(const TQzTextStyle& s, std::string& out) {
-    if (!NumberingWritten()) return;
+    if (FOptNoNumberProps) return;
     int id = 0, level = 0;
-    if (!s.AGet(QzAT_NumberStyle, id) || id <= 0) return;
     const bool hasLevel = s.AGet(QzAT_NumberLevel, level) && level >= 1 && level <= 9;
+    if (!s.AGet(QzAT_NumberStyle, id) || id <= 0) {
+        // A level without a list (a style that only sets the outline level) keeps it.
+        if (hasLevel && !(FStoreOptions & QzOpt(soSaveOldPNNumbering))) AppendWordValue(out, "ilvl", level - 1);
+        return;
+    }
+    if (!NumberingWritten()) return;
     const TQzRTFNumberingStyle* style = FRTFProps->NumberStyles().GetNumStyle(id);
     if (!style) return;
     if (FStoreOptions & QzOpt(soSaveOldPNNumbering)) {
@@ -166,10 +171,12 @@ void TQzRTFWriter::AppendNumbering(const TQzTextStyle& s, std::string& out) {
         const int own = std::max(ls->FLevelInGroup, 1) - 1;
         if (ls->UsePrev() || std::any_of(levelText.begin(), levelText.end(), [&](char16_t c) { return c < own; }))
             out += "\\pnprev";
+        if (ls->AGetDef(QzAT_NumberFLAGS, 0) & 512) out += "\\pnhang";
         int v;
         if (ls->AGet(QzAT_Number_STARTAT, v)) AppendWordValue(out, "pnstart", v);
         if (ls->AGet(QzAT_NumberINDENT, v)) AppendWordValue(out, "pnindent", v);
         if (ls->AGet(QzAT_NumberFONT, v)) AppendWordValue(out, "pnf", v);
+        if (ls->AGet(QzAT_NumberFONTSIZE, v) && v > 0) AppendWordValue(out, "pnfs", (v + 25) / 50);
         const std::u16string before = ls->TextB(), after = ls->TextA();
         if (!before.empty()) {
             out += "{\\pntxtb ";

@@ -38,6 +38,12 @@ void AppendPageFrame(std::uint32_t frame, std::string& out) {
     }
 }
 
+void AppendColumns(int cols, int gap, int flags, std::string& out) {
+    AppendWord(out, "cols", cols);
+    if (gap > 0) AppendWord(out, "colsx", gap);
+    if (flags & qzcolLineBetween) AppendWord(out, "linebetcol");
+}
+
 // The number words of a page numbering mode (none for the default).
 const char* PageNumberWord(TQzRTFSectionNumbering mode) {
     switch (mode) {
@@ -123,11 +129,7 @@ bool TQzRTFWriter::WriteSection(TParagraph* par) {
         FColumnGapWritten = par->AGetDef(QzAT_COLUMN_X, 0);
         FColumnFlagsWritten = par->AGetDef(QzAT_COLFLAGS, 0);
     }
-    if (FColumnsWritten > 1) {
-        AppendWord(out, "cols", FColumnsWritten);
-        if (FColumnGapWritten > 0) AppendWord(out, "colsx", FColumnGapWritten);
-        if (FColumnFlagsWritten & qzcolLineBetween) AppendWord(out, "linebetcol");
-    }
+    if (FColumnsWritten > 1) AppendColumns(FColumnsWritten, FColumnGapWritten, FColumnFlagsWritten, out);
     out += "\r\n";
     FNeedSpace = false;
     if (!WriteBytes(out)) return false;
@@ -138,7 +140,20 @@ bool TQzRTFWriter::WriteSection(TParagraph* par) {
 bool TQzRTFWriter::WriteSectionDefaults() {
     TTextHeader& h = FRTFDataCollection->Header();
     std::string out;
-    if (!FOptNoPageInfo && !(FStoreOptions & QzOpt(soNoPageFormatInRTF))) AppendPageFrame(h.FPageFrame, out);
+    if (!FOptNoPageInfo && !(FStoreOptions & QzOpt(soNoPageFormatInRTF))) {
+        AppendPageFrame(h.FPageFrame, out);
+        if (const char* w = PageNumberWord(h.PageNumberingMode())) AppendWord(out, w);
+    }
+    // The columns of the first section are the document's: they need no section break.
+    int cols = 0;
+    if (TParagraph* first = body ? body->FirstParOrNull() : nullptr;
+        first && !first->HasProp(paprNewSection) && first->ParagraphType() == qzIsSTDPar &&
+        first->AGet(QzAT_COLUMNS, cols) && cols > 1 && SectionsWritten()) {
+        FColumnsWritten = cols;
+        FColumnGapWritten = first->AGetDef(QzAT_COLUMN_X, 0);
+        FColumnFlagsWritten = first->AGetDef(QzAT_COLFLAGS, 0);
+        AppendColumns(cols, FColumnGapWritten, FColumnFlagsWritten, out);
+    }
     if (!FOptOnlyBody) {
         const bool titlePage = h.Layout.hasTitlePg || HasHeadFoot(qzraOnFirstPage, 0);
         // Odd and even blocks only exist with facing pages; a reader without the word would take
@@ -216,6 +231,8 @@ bool TQzRTFWriter::WriteTextBoxStart(TParagraph* box) {
     const int width = std::max(page.PageWidth() - page.LeftMargin() - page.RightMargin(), 1440);
     std::string out;
     AppendWord(out, "pard");
+    if (FATableLevel > 0) AppendWord(out, "intbl");  // a box in a cell stays in the cell's text
+    if (FATableLevel > 1) AppendWord(out, "itap", FATableLevel);
     AppendWord(out, "plain");
     out += "{\\shp{\\*\\shpinst\\shpleft0\\shptop0";
     AppendWord(out, "shpright", width);

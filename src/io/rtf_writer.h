@@ -70,9 +70,10 @@ protected:
     bool BreaksSection(const TParagraph* par) const;  // par starts a section or changes the columns
     bool WriteBreaks(TParagraph* par);            // page break or section start before a paragraph or row
     bool WriteSection(TParagraph* par);           // section words and the section's headers and footers
-    bool WriteSectionDefaults();                  // page frame, footnote and header layout words
+    bool WriteSectionDefaults();                  // page frame, numbering, first columns, header layout
     bool WriteFootnote(TQzTextObj* obj);
     bool WriteTextBoxStart(TParagraph* box);
+    bool HasHeadFoot(TQzPagePropertyRange range, int section);  // a header or footer of that range exists
     bool IsLastInCell(TParagraph* par, TParagraph*& cell) const;
     bool WriteFieldStart(std::u16string_view instruction);
     bool WriteFieldResultEnd();
@@ -103,7 +104,6 @@ protected:
     int FFootnoteDepth = 0;                // footnotes being written (a note inside a note is not)
     std::unordered_map<std::u16string, TQzRTFDataBlock*> FFootnoteBlocks;  // by name, built at the first note
     std::set<std::pair<int, int>> FHeadFootRanges;  // (section, range) of the header and footer blocks
-    bool HasHeadFoot(TQzPagePropertyRange range, int section);
     // Lists written: an outline group (Group > 0) or a simple numbering style; index + 1 is its ls number.
     struct TListOut {
         int Group = 0;

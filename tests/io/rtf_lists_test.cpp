@@ -140,12 +140,18 @@ TEST(RtfLists, LevelTextsAndOverrideZero) {
     EXPECT_EQ(Numbered(*Load(kLists.substr(0, kLists.find("{\\pard")) + "\\pard\\ls1\\ls0 x\\par}").doc), "|x");
 }
 
-TEST(RtfLists, StyleSheetEntryNamesAListReadLater) {
-    // Files write the style sheet before the list table.
-    const Loaded l = Load(R"({\rtf1{\stylesheet{\s1\ls1\ilvl0 Item;}}
+// Files write the style sheet before the list table.
+const std::string kStyleList = R"({\rtf1{\stylesheet{\s1\ls1\ilvl0 Item;}}
 {\*\listtable{\list{\listlevel\levelnfc2{\leveltext\'02\'00);}}\listid5}}
 {\*\listoverridetable{\listoverride\listid5\ls1}}
-{\pard\s1 a\par}{\pard\s1 b\par}})");
+{\pard\s1 a\par}{\pard\s1 b\par}})";
+
+// Old-style outline levels and a plain old-style list.
+const std::string kOldStyle = R"({\rtf1{\*\pn\pnlvl1\pndec{\pntxta .}}a\par\pard{\*\pn\pnlvl2\pnlcltr\pnprev{\pntxta )}}b\par
+\pard{\*\pn\pnlvl1\pndec{\pntxta .}}c\par\pard{\*\pn\pnlvlbody\pnucrm\pnstart3{\pntxtb (}{\pntxta )}}d\par})";
+
+TEST(RtfLists, StyleSheetEntryNamesAListReadLater) {
+    const Loaded l = Load(kStyleList);
     EXPECT_EQ(Numbered(*l.doc), "i)|a;ii)|b");
 }
 
@@ -245,13 +251,21 @@ TEST(RtfLists, WriterOptions) {
 }
 
 TEST(RtfLists, ReadWriteReadKeepsTheNumbering) {
-    const Loaded first = Load(kLists);
-    const std::string rtf = Write(*first.doc);
-    const Loaded second = Load(rtf);
-    EXPECT_EQ(NumberingDump(*second.doc), NumberingDump(*first.doc)) << rtf;
-    // The old-style form keeps the numbers the text shows.
-    const Loaded old = Load(Write(*first.doc, QzOpt(soSaveOldPNNumbering)));
-    EXPECT_EQ(Numbered(*old.doc), Numbered(*first.doc));
+    EXPECT_EQ(Numbered(*Load(kOldStyle).doc), "1.|a;1.a)|b;2.|c;(III)|d");
+    // Each form reads back as the same model; the other form keeps the numbers the text shows.
+    const struct {
+        const std::string* source;
+        TStoreOptions same, other;
+    } cases[] = {{&kLists, 0, QzOpt(soSaveOldPNNumbering)},
+                 {&kStyleList, 0, QzOpt(soSaveOldPNNumbering)},
+                 {&kOldStyle, QzOpt(soSaveOldPNNumbering), 0}};
+    for (const auto& c : cases) {
+        const Loaded first = Load(*c.source);
+        const std::string rtf = Write(*first.doc, c.same);
+        EXPECT_EQ(NumberingDump(*Load(rtf).doc), NumberingDump(*first.doc)) << rtf;
+        const std::string other = Write(*first.doc, c.other);
+        EXPECT_EQ(Numbered(*Load(other).doc), Numbered(*first.doc)) << other;
+    }
 }
 
 TEST(RtfLists, NumberingBuiltInCodeReadsBack) {

@@ -27,6 +27,9 @@ const TRoundTripCase kCases[] = {
     {"japanese_font_name", R"({\rtf1\ansi{\fonttbl{\f1\fcharset128 \'82\'6c\'82\'72 \'96\'be\'92\'a9;}}\f1 \'82\'a0\par})",
      "CharFont:'\xEF\xBC\xAD\xEF\xBC\xB3 \xE6\x98\x8E\xE6\x9C\x9D'"},
     {"unicode_font_name", R"({\rtf1\ansi{\fonttbl{\f1\fnil \u26126?\u26397?;}}\f1 x\par})", "CharFont:'\xE6\x98\x8E\xE6\x9C\x9D'"},
+    // A script suffix is not part of the font name.
+    {"font_name_suffix", R"({\rtf1\ansi{\fonttbl{\f1\fcharset177 Times New Roman (Hebrew);}}\f1 x\par})",
+     "CharFont:'Times New Roman';"},
     // Quotes in a Japanese font: written as "\'91" they would read back as a lead byte.
     {"cp1252_quotes_in_japanese_font", R"({\rtf1\ansi{\fonttbl{\f1\fcharset128 Mincho;}}\f1 \u8216 ?x\u8220 ?\par})",
      "text \"\xE2\x80\x98x\xE2\x80\x9C\""},

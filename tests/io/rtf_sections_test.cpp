@@ -112,6 +112,8 @@ TEST(RtfSections, Columns) {
     // The count goes on unchanged into the second section, and back to one in the third.
     EXPECT_TRUE(Contains(d, "[new-section]\n    text \"c\"")) << d;
     EXPECT_TRUE(Contains(d, "[new-section]\n    props COLUMNS:1;\n    text \"d\"")) << d;
+    // The first section's columns are written without a break of their own.
+    ExpectFixedPoint(R"({\rtf1\cols2\colsx400\linebetcol a\par b\sect\sectd\sbknone\cols3 c\sect\sectd\sbknone d})");
 }
 
 TEST(RtfSections, Options) {
@@ -125,6 +127,18 @@ TEST(RtfSections, Options) {
     EXPECT_EQ(ignored.doc->SectionPropertyCount(), 0);
     EXPECT_EQ(BlockText(ignored.doc->Find(qzIsHeader, qzraOnAllPages, u"", 0)), "h1");
     EXPECT_EQ(ignored.doc->Header().PageWidth(), 12240);
+
+    // Text inserted into a document brings no sections into it.
+    Loaded target = Load(R"({\rtf1 x})");
+    TQzRTFReaderEx reader(target.doc.get());
+    TQzViewStream in(rtf);
+    TQzLoadParams p;
+    p.FormatName = "RTF";
+    p.Reader = &reader;
+    p.InsertText = true;
+    ASSERT_TRUE(QzLoadFromStream(*target.doc, in, p));
+    EXPECT_TRUE(Contains(BlockText(target.doc->Body()), "b"));
+    EXPECT_EQ(target.doc->SectionPropertyCount(), 0);
 
     const Loaded noPage = Load(rtf, "RTF-nopageinfo,");
     ASSERT_EQ(noPage.doc->SectionPropertyCount(), 1);
@@ -146,6 +160,11 @@ TEST(RtfSections, HeadersBelongToTheirSection) {
     EXPECT_TRUE(SectionOf(l, 0)->select() & qzsec_SelectHeaderFooter);
     // Without facing pages a right-page footer is the footer of every page.
     EXPECT_EQ(BlockText(doc.Find(qzIsFooter, qzraOnAllPages, u"", 0)), "f0");
+    // The maker's own words carry the other ranges.
+    const Loaded special = Load(R"({\rtf1{\*\qzheader4{last\par}}{\*\qzfooter9{rest\par}}a})");
+    EXPECT_EQ(BlockText(special.doc->Find(qzIsHeader, qzraOnLastPage, u"", 0)), "last");
+    EXPECT_EQ(BlockText(special.doc->Find(qzIsFooter, qzraNotOnFirstPage, u"", 0)), "rest");
+    ExpectFixedPoint(R"({\rtf1{\*\qzheader4{last\par}}{\*\qzfooter9{rest\par}}a})");
     const Loaded facing = Load(R"({\rtf1\facingp{\footerr odd\par}{\footerl even\par}a})");
     EXPECT_EQ(BlockText(facing.doc->Find(qzIsFooter, qzraOnOddPages, u"", 0)), "odd");
     EXPECT_EQ(BlockText(facing.doc->Find(qzIsFooter, qzraOnEvenPages, u"", 0)), "even");
@@ -249,6 +268,28 @@ TEST(RtfSections, NotesAndTablesInsideATextBox) {
     EXPECT_EQ(l.text, "|box|c1|c2|b");
 }
 
+TEST(RtfSections, OddNestingKeepsEveryWord) {
+    // Boxes, notes, headers and breaks inside each other, and groups left open at the end.
+    const char* cases[] = {
+        R"({\rtf1 w1{\shp{\*\shpinst{\shptxt w2{\shp{\*\shpinst{\shptxt w3\par}}}w4\par}}}w5\par})",
+        R"({\rtf1{\header w1{\shp{\*\shpinst{\shptxt w2\par}}}\sect w3{\footnote w4\sect w5}\par}w6\par})",
+        R"({\rtf1 w1{\footnote w2{\shp{\*\shpinst{\shptxt w3{\footnote w4}\par}}}\par w5}w6})",
+        R"({\rtf1 w1{\shptxt w2{\footnote w3}\sect w4)",
+        R"({\rtf1\trowd\cellx500 w1{\shptxt w2\cell w3\row w4}\cell\row\sect\sect w5\sect})",
+    };
+    for (const char* rtf : cases) {
+        const Loaded l = Load(rtf);
+        std::string all;
+        l.doc->LoopAllPar([&](TQzRTFDataCollection&, TQzRTFDataBlock&, TParagraph& p) {
+            all += Utf16ToUtf8(p.GetText()) + " ";
+            return true;
+        });
+        for (const char* w : {"w1", "w2", "w3", "w4", "w5", "w6"})
+            if (Contains(rtf, w)) EXPECT_TRUE(Contains(all, w)) << w << " in " << rtf << "\n" << l.Dump();
+        ExpectFixedPoint(Write(*l.doc));
+    }
+}
+
 TEST(RtfSections, TextBoxReadsBack) {
     ExpectFixedPoint(R"({\rtf1 a\par{\shp{\*\shpinst{\shptxt\pard in {\b box}\par two\par}}}b\par})");
     ExpectFixedPoint(R"({\rtf1 {\shp{\*\shpinst{\shptxt\pard box\par}}}b\par})");
@@ -271,7 +312,7 @@ TEST(RtfSections, SectionWordsAndHeaders) {
     EXPECT_LT(out.find("h0"), out.find("\\pard\\plain a")) << out;
     EXPECT_EQ(Write(*l.doc, "-nopageinfo,").find("\\sect"), std::string::npos);
     ExpectFixedPoint(
-        R"({\rtf1\paperw12240\paperh15840\facingp{\header h0\par}{\headerl e0\par}a\par)"
+        R"({\rtf1\paperw12240\paperh15840\facingp\pgnlcrm{\header h0\par}{\headerl e0\par}a\par)"
         R"(\sect\sectd\lndscpsxn\pgwsxn15840\pghsxn12240\marglsxn700\headery500\pgnrestart\titlepg\cols2\colsx300)"
         R"({\header h1\par}{\headerf f1\par}b\par\sect\sectd\sbknone c\par{\trowd\cellx1000 x\cell\row})"
         R"(\sect\sectd d\par\par\sect e})");

@@ -68,4 +68,14 @@ inline std::string ExpectRoundTrip(const std::string& rtf) {
     return dump;
 }
 
+// For files whose model does not come back whole: read -> write -> read keeps the text.
+inline void ExpectSameTextAfterRoundTrip(const std::string& rtf) {
+    TRoundTripDoc first, second;
+    EXPECT_TRUE(ReadRtf(first.doc, rtf));
+    EXPECT_TRUE(ReadRtf(second.doc, WriteRtf(first.doc)));
+    const std::string text = QzAsANSIString(first.doc, "ANSI-utf8");
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text, QzAsANSIString(second.doc, "ANSI-utf8"));
+}
+
 }  // namespace lumvex::test
