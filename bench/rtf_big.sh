@@ -9,13 +9,7 @@ size_mb=${1:-50}
 runs=${2:-3}
 peer_runs=${3:-1}
 
-if [ -n "${LUMVEX_CLI:-}" ]; then
-  cli=$LUMVEX_CLI
-else
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build --target lumvex-cli >/dev/null
-  cli=$PWD/build/bin/lumvex-cli
-fi
+. bench/lumvex_cli.sh
 
 work=${BENCH_DIR:-bench/data/rtf}
 mkdir -p "$work"
@@ -27,8 +21,8 @@ import os, shutil, statistics, subprocess, sys, tempfile, time
 cli, big, work, runs, peer_runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])
 size = os.path.getsize(big)
 mb = size / 1e6
-lo_dir = tempfile.mkdtemp(dir=work)
-lo_profile = tempfile.mkdtemp(dir=work)
+lo_dir = tempfile.mkdtemp(dir=os.path.abspath(work))
+lo_profile = tempfile.mkdtemp(dir=os.path.abspath(work))  # a file:// URL needs an absolute path
 cmds = {
     # read: the whole document model is built, its text written to /dev/null
     "lumvex read (text)": f"{cli} text {big} > /dev/null",

@@ -8,14 +8,7 @@ cd "$(dirname "$0")/.."
 runs=${1:-5}
 size_mb=${2:-100}
 
-# LUMVEX_CLI names a ready binary; otherwise the Release build is brought up to date.
-if [ -n "${LUMVEX_CLI:-}" ]; then
-  cli=$LUMVEX_CLI
-else
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build --target lumvex-cli >/dev/null
-  cli=$PWD/build/bin/lumvex-cli
-fi
+. bench/lumvex_cli.sh
 
 work=${BENCH_DIR:-bench/data/text}
 mkdir -p "$work"

@@ -357,15 +357,7 @@ void TQzRTFReader::EnterTextBox() {
                           (top && top->ParagraphType() == qzIsTable);
     s.Before = inAnchor ? top : nullptr;
     s.After = inAnchor ? nullptr : top;
-    auto c = std::make_unique<TBlockContext>();
-    c->WorkBlock = FWorkRTFData;
-    c->Current = FCurrentParagraph;
-    c->ParLevel = FParLevel;
-    c->PendingPar = FPendingPar;
-    c->TableDepth = FTableDepth;
-    c->Tables = std::move(FTableVar);
-    FTableVar.clear();
-    FTableDepth = 0;
+    std::unique_ptr<TBlockContext> c = SaveBlockContext();
     s.InBox = true;
     s.BoxBlock = FWorkRTFData;
     s.BoxContext = c.get();

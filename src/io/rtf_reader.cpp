@@ -430,6 +430,20 @@ void TQzRTFReader::LeaveDestination(TGroup& closing) {
     }
 }
 
+// The reading position a block group returns to when it closes; the tables start afresh.
+std::unique_ptr<TQzRTFReader::TBlockContext> TQzRTFReader::SaveBlockContext() {
+    auto c = std::make_unique<TBlockContext>();
+    c->WorkBlock = FWorkRTFData;
+    c->Current = FCurrentParagraph;
+    c->ParLevel = FParLevel;
+    c->PendingPar = FPendingPar;
+    c->TableDepth = FTableDepth;
+    c->Tables = std::move(FTableVar);
+    FTableVar.clear();
+    FTableDepth = 0;
+    return c;
+}
+
 void TQzRTFReader::EnterBlock(TQzPagePropertyKind kind, TQzPagePropertyRange range, std::u16string_view name,
                               int sectionID) {
     // Entering a block clears it: a header inside the same header (or any block that an
@@ -448,15 +462,7 @@ void TQzRTFReader::EnterBlock(TQzPagePropertyKind kind, TQzPagePropertyRange ran
             return;
         }
     }
-    auto c = std::make_unique<TBlockContext>();
-    c->WorkBlock = FWorkRTFData;
-    c->Current = FCurrentParagraph;
-    c->ParLevel = FParLevel;
-    c->PendingPar = FPendingPar;
-    c->TableDepth = FTableDepth;
-    c->Tables = std::move(FTableVar);
-    FTableVar.clear();
-    FTableDepth = 0;
+    std::unique_ptr<TBlockContext> c = SaveBlockContext();
     Top().Restore = std::move(c);
     Top().InTable = false;
     Top().ParProps.clear();

@@ -178,6 +178,7 @@ private:
     bool PrepareTextBoxParagraph();                  // true when the text goes into a text box
     void EnterTextBox();
     void LeaveTextBox(TBlockContext& restored);
+    std::unique_ptr<TBlockContext> SaveBlockContext();
     void FootnoteStarts();
     void FinishSections();
     void SelectSectionBlock(TQzPagePropertyKind kind, TQzPagePropertyRange range, std::u16string_view name,

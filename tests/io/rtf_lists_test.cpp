@@ -7,6 +7,7 @@
 #include "document/rtf_props.h"
 #include "io/rtf_writer.h"
 #include "rtf_read_test_support.h"
+#include "writer_test_support.h"
 
 using namespace rtftest;
 
@@ -42,28 +43,8 @@ std::string Numbered(TQzRTFDataCollection& doc) {
     return out;
 }
 
-Loaded LoadWith(std::string_view rtf, std::string_view format, TLoadOptions options) {
-    Loaded l;
-    l.doc->MakeRTFProps();
-    TQzRTFReaderEx reader(l.doc.get());
-    TQzViewStream in(rtf);
-    TQzLoadParams p;
-    p.FormatName = std::string(format);
-    p.Reader = &reader;
-    p.LoadOptions = options;
-    QzLoadFromStream(*l.doc, in, p);
-    l.problems = reader.FProblems;
-    l.text = BlockText(l.doc->Body());
-    return l;
-}
-
 std::string Write(TQzRTFDataCollection& doc, TStoreOptions store = 0, const std::string& options = "") {
-    TQzRTFWriterEx w(&doc);
-    if (!options.empty()) w.SetOptions(options);
-    w.FStoreOptions = store;
-    TQzMemoryStream s;
-    EXPECT_TRUE(w.WriteText(s, nullptr));
-    return s.Data();
+    return iotest::WriteRtf(doc, options, store);
 }
 
 // The dump from the numbering set on: numbering styles and the body with its list numbers.
@@ -110,7 +91,7 @@ TEST(RtfLists, OptionsDecideBetweenListsAndNumberText) {
         {"number text kept as well", "RTF", QzOpt(loDontIgnoreNumberText), "1.|1.\tone;2.|2.\ttwo"},
     };
     for (const auto& c : cases) {
-        const Loaded l = LoadWith(kLists, c.format, c.options);
+        const Loaded l = Load(kLists, c.format, c.options);
         const std::string all = Numbered(*l.doc);
         const std::size_t cut = all.find(';', all.find(';') + 1);
         EXPECT_EQ(all.substr(0, cut), c.expected) << c.name;
@@ -182,7 +163,7 @@ TEST(RtfLists, OldStyleNumbering) {
         EXPECT_EQ(Numbered(*l.doc), c.expected) << c.name;
     }
     // The old definitions are switched off by their option.
-    const Loaded off = LoadWith(R"({\rtf1{\*\pn\pnlvlbody\pndec}a\par})", "RTF", QzOpt(loIgnoreNumberDefs));
+    const Loaded off = Load(R"({\rtf1{\*\pn\pnlvlbody\pndec}a\par})", "RTF", QzOpt(loIgnoreNumberDefs));
     EXPECT_EQ(Numbered(*off.doc), "|a");
 }
 

@@ -36,7 +36,7 @@ inline std::string BlockText(TQzRTFDataBlock* block) {
 }
 
 // Loads through the load flow, as the program does; options follow "RTF" as in "RTF-parasnewline,".
-inline Loaded Load(std::string_view rtf, std::string_view format = "RTF") {
+inline Loaded Load(std::string_view rtf, std::string_view format = "RTF", TLoadOptions options = 0) {
     Loaded l;
     l.doc->MakeRTFProps();
     TQzRTFReaderEx reader(l.doc.get());
@@ -44,6 +44,7 @@ inline Loaded Load(std::string_view rtf, std::string_view format = "RTF") {
     TQzLoadParams p;
     p.FormatName = std::string(format);
     p.Reader = &reader;
+    p.LoadOptions = options;
     QzLoadFromStream(*l.doc, in, p);
     l.problems = reader.FProblems;
     l.text = BlockText(l.doc->Body());

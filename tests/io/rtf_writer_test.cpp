@@ -18,12 +18,7 @@ using iotest::MakeDoc;
 using iotest::SetParagraphs;
 
 std::string Write(TQzRTFDataCollection& doc, const std::string& options = "", TStoreOptions store = 0) {
-    TQzRTFWriterEx w(&doc);
-    if (!options.empty()) w.SetOptions(options);
-    w.FStoreOptions = store;
-    TQzMemoryStream s;
-    EXPECT_TRUE(w.WriteText(s, nullptr));
-    return s.Data();
+    return iotest::WriteRtf(doc, options, store);
 }
 
 std::uint32_t Attr(TQzRTFDataCollection& doc, std::initializer_list<std::pair<int, int>> values) {

@@ -8,8 +8,21 @@
 #include "base/unicode.h"
 #include "document/document.h"
 #include "io/io_stream.h"
+#include "io/rtf_writer.h"
+
+#include <gtest/gtest.h>
 
 namespace lumvex::iotest {
+
+// The document written by the RTF writer with the given options.
+inline std::string WriteRtf(TQzRTFDataCollection& doc, const std::string& options = "", TStoreOptions store = 0) {
+    TQzRTFWriterEx w(&doc);
+    if (!options.empty()) w.SetOptions(options);
+    w.FStoreOptions = store;
+    TQzMemoryStream s;
+    EXPECT_TRUE(w.WriteText(s, nullptr));
+    return s.Data();
+}
 
 inline std::unique_ptr<TQzRTFDataCollection> MakeDoc() {
     auto doc = std::make_unique<TQzRTFDataCollection>();
