@@ -129,6 +129,9 @@ bool TQzRTFReader::EnterListDestination(int id, int value) {
             return keepNumberText;
         case 47: {  // pn
             if (FOptNoNumStyles || (FLoadOptions & QzOpt(loIgnoreNumberDefs)) || IsListDest(dest)) return false;
+            // A definition inside another one (through a group of another kind) is skipped: the
+            // inner one would take the outer one's record away.
+            if (FLists && FLists->PN) return false;
             TLists& l = Lists();
             l.PN = std::make_unique<TQzTextStyle>(FRTFProps);
             l.PNLevel = 0;
@@ -250,6 +253,7 @@ bool TQzRTFReader::ListControlWord(int id, int value) {
             break;
         }
         case rdsPNDef: {
+            if (!l.PN) break;
             TQzTextStyle& s = *l.PN;
             switch (id) {
                 case kActPnLevel: l.PNLevel = value >= 1 && value <= 9 ? value : 0; break;

@@ -194,6 +194,9 @@ TEST(RtfLists, HostileListsAreIgnored) {
              return levels;
          }() + R"(\listid1}}{\*\listoverridetable{\listoverride\listid1\ls1}}\pard\ls1\ilvl8 a\par\pard\ls1\ilvl9 b\par})",
          "1|a;1|b"},
+        // A numbering definition reached inside another one through a group of another kind
+        // (found by fuzzing: the inner one took the outer one's record away).
+        {"definition inside a definition", R"({\rtf1{\pn|{\fonttbl{\pn}}e\pnlcrm} a\par})", "i| a"},
     };
     for (const auto& c : cases) {
         const Loaded l = Load(c.rtf);
