@@ -100,6 +100,7 @@ void TQzRTFReader::SetOptions(std::string_view optionString) {
     if (HasOption("-dontoverwritestyles,")) FOptDontOverwriteStyles = true;
     if (HasOption("-dontuseparstyles,")) FOptDontUseParStyles = true;
     if (HasOption("-noparstyles,")) FOptNoParStyles = true;
+    if (HasOption("-dontfixattr,")) FOptDontFixAttr = true;
     for (const int version : {3, 4, 5})
         if (HasOption("-zorvane" + std::to_string(version) + ",")) SetWriterVersion(version);
 }
@@ -730,10 +731,22 @@ int TQzRTFReader::StyleIdOf(int nr) {
     return style->id();
 }
 
-// "-dontuseparstyles," takes the style off every loaded paragraph.
+// "-dontuseparstyles," takes the style off every loaded paragraph. Unless "-dontfixattr," is given,
+// a paragraph keeps only the properties its style does not already give it (files repeat the
+// style's properties on every paragraph), and tables and rows have no style.
 void TQzRTFReader::ApplyStyleOptions() {
-    if (!FOptDontUseParStyles) return;
-    for (TParagraph* p = FRTFData->FirstParOrNull(); p; p = p->GetNext()) p->SetStyle(0, false, false);
+    const bool fix = !FOptDontFixAttr && !(FLoadOptions & QzOpt(loDontDeleteAttrEqualToParStyle));
+    if (!FOptDontUseParStyles && !fix) return;
+    TQzRTFStyleCollection& styles = FRTFProps->ParStyles();
+    for (TParagraph* p = FRTFData->FirstParOrNull(); p; p = p->GetNext()) {
+        if (FOptDontUseParStyles) p->SetStyle(0, false, false);
+        if (!fix || p->StyleId() <= 0) continue;
+        if (p->ParagraphType() == qzIsTable || p->ParagraphType() == qzIsTableRow) {
+            p->SetStyle(0, false, false);
+        } else if (const TQzRTFStyleElement* st = styles.GetStyle(p->StyleId())) {
+            p->ADeleteEqualSettings(*st);
+        }
+    }
 }
 
 void TQzRTFReader::ResolveStyleLinks() {

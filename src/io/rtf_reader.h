@@ -93,7 +93,7 @@ public:
     bool FOptIgnoreRowMerge = false, FOptIgnoreRowHeight = false, FOptParAsNewLine = false,
          FOptIgnoreTableWidth = false, FOptIngoreSections = false, FOptIgnoreFontStyle = false,
          FOptOnlyAddUsedStyles = false, FOptDontOverwriteStyles = false, FOptDontUseParStyles = false,
-         FOptNoParStyles = false;
+         FOptNoParStyles = false, FOptDontFixAttr = false;
     double FWrittenByZorvaneVersion = 0;  // version of this program that wrote the file, 0 unknown
 
     struct TGroup;

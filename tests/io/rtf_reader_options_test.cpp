@@ -24,6 +24,11 @@ const TOptionCase kOptionCases[] = {
     {"only_used_styles", "RTF-onlyusedstyles,", kStyles, {"\"Heading\"", "\"Normal\""}, {"\"Unused\""}},
     {"dont_use_par_styles", "RTF-dontuseparstyles,", kStyles, {"\"Heading\""}, {"par style"}},
     {"no_par_styles", "RTF-noparstyles,", kStyles, {"\"Heading\""}, {"par style"}},
+    // A paragraph keeps only what its style does not give it, unless "-dontfixattr,".
+    {"equal_to_style_removed", "RTF", R"({\rtf1\ansi{\stylesheet{\s1\li720 Indented;}}\pard\s1\li720\ri100 a\par})",
+     {"props IndentRight:100;"}, {"IndentLeft:720;IndentRight:100;"}},
+    {"dont_fix_attr", "RTF-dontfixattr,", R"({\rtf1\ansi{\stylesheet{\s1\li720 Indented;}}\pard\s1\li720\ri100 a\par})",
+     {"IndentLeft:720;IndentRight:100;"}, {}},
     // Files of version 5.0 of this program: keep-with-next ignored, first cell measured from 0.
     {"old_version_keepn", "RTF", R"({\rtf1\ansi{\*\generator Zorvane_5.0;}\pard\keepn a\par})", {}, {"ParKeepN"}},
     {"old_version_option", "RTF-zorvane4,", R"({\rtf1\ansi\pard\keepn a\par})", {}, {"ParKeepN"}},
