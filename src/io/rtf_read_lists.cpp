@@ -299,6 +299,11 @@ void TQzRTFReader::LeaveListDestination(TGroup& closing) {
             l.LevelText.clear();
             if (!l.CurLevel || t.empty()) break;
             if (t.front() >= 32 && t.back() == ';') t.pop_back();
+            if (t.empty()) {  // ";" alone: an empty level text
+                l.CurLevel->ASetStringPropW(QzAT_NumberTEXT, u"");
+                l.LevelTextSeen = true;
+                break;
+            }
             const std::size_t n = std::min<std::size_t>(t.front(), t.size() - 1);
             l.CurLevel->ASetStringPropW(QzAT_NumberTEXT, std::u16string_view(t).substr(1, n));
             l.LevelTextSeen = true;

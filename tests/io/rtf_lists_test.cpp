@@ -196,6 +196,8 @@ TEST(RtfLists, HostileListsAreIgnored) {
          "1|a;1|b"},
         // A numbering definition reached inside another one through a group of another kind
         // (found by fuzzing: the inner one took the outer one's record away).
+        {"level text of a lone \";\"", R"({\rtf1{\*\listtable{\list{\listlevel\leveltext;}\listid1}}{\*\listoverridetable{\listoverride\listid1\ls1}}\pard\ls1 a\par})",
+         "|a"},
         {"definition inside a definition", R"({\rtf1{\pn|{\fonttbl{\pn}}e\pnlcrm} a\par})", "i| a"},
     };
     for (const auto& c : cases) {
