@@ -82,15 +82,9 @@ int TParagraph::GridUpdate(int recordCount, const std::function<void(TParagraph&
     for (; have < want; ++have) {
         const int index = static_cast<int>(have % n);
         TParagraph* tmpl = templates[static_cast<size_t>(index)];
-        TParagraph* row = tmpl->CopyTree(FRTFDataBlock, true, true, qzParCopyName | qzParCopyStyles);
+        TParagraph* row = tables::CopyTemplateRow(*tmpl, index, FRTFDataBlock);
         if (lastData) lastData->LinkChainAfter(row);
         else t->AppendChild(row);
-        row->FTemplatePar = tmpl;
-        row->FSourceTemplateIndex = index;
-        row->SetSourceTemplate(tmpl);
-        TParagraph* tc = tmpl->FChildPar;
-        for (TParagraph* c = row->FChildPar; c && tc; c = c->FNextPar, tc = tc->FNextPar)
-            if (c->IsTableCell()) c->SetSourceTemplate(tc);
         row->IncludeProps(kDataRowBits | PaprBit(paprMustReformat));
         lastData = row;
     }

@@ -415,13 +415,7 @@ TParagraph* TParagraph::AddRowFromTemplate(int index) {
     TParagraph* list = TemplateList();
     TParagraph* tmpl = list && index >= 0 ? list->GetChildren(index) : nullptr;
     if (!tmpl) return nullptr;
-    TParagraph* row = tmpl->CopyTree(FRTFDataBlock, true, true, qzParCopyName | qzParCopyStyles);
-    row->FTemplatePar = tmpl;
-    row->FSourceTemplateIndex = index;
-    row->SetSourceTemplate(tmpl);
-    TParagraph* tc = tmpl->FChildPar;
-    for (TParagraph* c = row->FChildPar; c && tc; c = c->FNextPar, tc = tc->FNextPar)
-        if (c->IsTableCell()) c->SetSourceTemplate(tc);
+    TParagraph* row = tables::CopyTemplateRow(*tmpl, index, FRTFDataBlock);
     AppendChild(row);
     return row;
 }

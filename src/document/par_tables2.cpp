@@ -87,6 +87,17 @@ void DetachRowFromTemplate(TParagraph& row) {
     row.FSourceTemplateIndex = 0;
 }
 
+TParagraph* CopyTemplateRow(TParagraph& tmpl, int index, TQzRTFDataBlock* block) {
+    TParagraph* row = tmpl.CopyTree(block, true, true, qzParCopyName | qzParCopyStyles);
+    row->FTemplatePar = &tmpl;
+    row->FSourceTemplateIndex = index;
+    row->SetSourceTemplate(&tmpl);
+    TParagraph* tc = tmpl.ChildPar();
+    for (TParagraph* c = row->ChildPar(); c && tc; c = c->NextPar(), tc = tc->NextPar())
+        if (c->IsTableCell()) c->SetSourceTemplate(tc);
+    return row;
+}
+
 }  // namespace tables
 
 using tables::GroupFirst;

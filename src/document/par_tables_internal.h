@@ -39,5 +39,8 @@ private:
 // A row made from a data-grid template (and its cells) takes its own copy of the template's
 // current properties and lets go of it: used when the row's shape stops matching the template.
 void DetachRowFromTemplate(TParagraph& row);
+// A new row copied from template row `index` of a data grid, linked to it (and its cells to the
+// template's cells); the caller puts it into the table.
+TParagraph* CopyTemplateRow(TParagraph& tmpl, int index, TQzRTFDataBlock* block);
 
 }  // namespace lumvex::tables

@@ -155,6 +155,19 @@ protected:
     // Links a new paragraph (child of parent when given, else after the current one).
     TParagraph* LinkNewParagraph(int capacity, TParagraph* parent);
     void FinishInput();
+    // Runs the body of a Parse: the input is finished either way, and a failure marks the read
+    // as failed before it passes on.
+    template <class F>
+    void ReadGuarded(F&& body) {
+        try {
+            body();
+        } catch (...) {
+            FReadingError = true;
+            FinishInput();
+            throw;
+        }
+        FinishInput();
+    }
 
     TQzInputBuffer FInput;
     TQzByteDecoder FDecoder;

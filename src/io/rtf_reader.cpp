@@ -132,23 +132,22 @@ void TQzRTFReader::ReadWriterVersion(std::u16string_view generator) {
 TQzRTFDataBlock* TQzRTFReader::Parse(TQzStream& source) {
     TQzCustomTextReader::Parse(source);
     try {
-        SelectBlock(qzIsBody, qzraOnAllPages, u"");
-        FAnsiCodePage = FOptCodePage >= 1 ? FOptCodePage : 1252;
-        FCurrentCodePage = FAnsiCodePage;
-        FPlainAttr = FAttrInterface->CA();
-        // Page defaults of RTF, replaced by the file's page words.
-        for (const auto& [id, value] : {std::pair{298, 12240}, {299, 15840}, {300, 1800}, {301, 1800}, {302, 1440},
-                                        {303, 1440}, {306, 720}, {308, 720}, {309, 720}})
-            SetPageValue(id, value);
-        Run();
-        Cleanup();
-        FinishLists();
-        FinishSections();
-        FinishInput();
+        ReadGuarded([&] {
+            SelectBlock(qzIsBody, qzraOnAllPages, u"");
+            FAnsiCodePage = FOptCodePage >= 1 ? FOptCodePage : 1252;
+            FCurrentCodePage = FAnsiCodePage;
+            FPlainAttr = FAttrInterface->CA();
+            // Page defaults of RTF, replaced by the file's page words.
+            for (const auto& [id, value] : {std::pair{298, 12240}, {299, 15840}, {300, 1800}, {301, 1800},
+                                            {302, 1440}, {303, 1440}, {306, 720}, {308, 720}, {309, 720}})
+                SetPageValue(id, value);
+            Run();
+            Cleanup();
+            FinishLists();
+            FinishSections();
+        });
     } catch (...) {
-        FReadingError = true;
         FStack.clear();
-        FinishInput();
         throw;
     }
     FStack.clear();

@@ -156,19 +156,14 @@ void TQzTextReader::ReadUtf8Text() {
 
 TQzRTFDataBlock* TQzTextReader::Parse(TQzStream& source) {
     TQzCustomTextReader::Parse(source);
-    try {
+    ReadGuarded([&] {
         SelectBlock(qzIsBody, qzraOnAllPages, u"");
         StartLine();
         FAfterCR = false;
         FNowUTF8 = FInput.HasUTF8Mark() || FOptUTF8;
         if (FNowUTF8) ReadUtf8Text();
         else ReadCodePageText();
-        FinishInput();
-    } catch (...) {
-        FReadingError = true;
-        FinishInput();
-        throw;
-    }
+    });
     return FRTFData;
 }
 
@@ -194,7 +189,7 @@ void TQzUNITextReader::StartLine() {
 
 TQzRTFDataBlock* TQzUNITextReader::Parse(TQzStream& source) {
     TQzCustomTextReader::Parse(source);
-    try {
+    ReadGuarded([&] {
         SelectBlock(qzIsBody, qzraOnAllPages, u"");
         StartLine();
         FInput.SetCharUnit(FLittleEndian ? TQzCharUnit::cuUtf16BE : TQzCharUnit::cuUtf16LE);
@@ -218,12 +213,7 @@ TQzRTFDataBlock* TQzUNITextReader::Parse(TQzStream& source) {
             }
             afterCR = false;
         }
-        FinishInput();
-    } catch (...) {
-        FReadingError = true;
-        FinishInput();
-        throw;
-    }
+    });
     return FRTFData;
 }
 
