@@ -5,6 +5,9 @@
 #include <climits>
 #include <cstring>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/errors.h"
 #include "document/cursor.h"
@@ -117,13 +120,25 @@ void TParagraph::Resize(int newCap) {
     auto* newItems = reinterpret_cast<char16_t*>(block.get() + (attrs ? n * 4 : 0));
     if (keep > 0 && FText) std::memcpy(newItems, Items(), static_cast<size_t>(keep) * sizeof(char16_t));
     if (newAttrs) {
-        if (keep > 0 && Attrs()) std::memcpy(newAttrs, Attrs(), static_cast<size_t>(keep) * 4);
+        int copied = 0;
+        if (keep > 0 && FHasAttr && FRunCount) {
+            const TAttrRun* runs = Runs();
+            for (int r = 0; r < FRunCount && runs[r].start < keep; ++r) {
+                const int end = r + 1 < FRunCount ? std::min(runs[r + 1].start, keep) : keep;
+                std::fill(newAttrs + runs[r].start, newAttrs + end, runs[r].word);
+            }
+            copied = keep;
+        } else if (keep > 0 && FHasAttr) {
+            std::memcpy(newAttrs, FText.get(), static_cast<size_t>(keep) * 4);
+            copied = keep;
+        }
         // New entries after the text take the word of the last character.
-        const std::uint32_t fill = FCharCount > 0 && Attrs() ? Attrs()[FCharCount - 1] : 0;
-        for (int i = std::max(keep, FCharCount); i < newCap; ++i) newAttrs[i] = fill;
+        const std::uint32_t fill = FCharCount > 0 && FHasAttr ? CharAttrWord(FCharCount - 1) : 0;
+        for (int i = std::max(copied, FCharCount); i < newCap; ++i) newAttrs[i] = fill;
     }
     FText = std::move(block);
     FHasAttr = attrs;
+    FRunCount = 0;
     if (FLayout && !FLayout->CharPos.empty()) FLayout->CharPos.resize(n);
     if (FObjects) FObjects->index.resize(n, 0);
     FCapacity = newCap;
@@ -136,6 +151,67 @@ void TParagraph::SetCapacity(int max) {
 
 void TParagraph::Optimize() {
     if (FCapacity > FCharCount + 1) Resize(FCharCount + 1);
+    PackAttrs();
+}
+
+std::uint32_t* TParagraph::Attrs() {
+    if (!FHasAttr) return nullptr;
+    if (FRunCount) Resize(FCapacity);  // changes need one word per character
+    return reinterpret_cast<std::uint32_t*>(FText.get());
+}
+
+void TParagraph::PackAttrs() {
+    constexpr int kMinPackedChars = 8;
+    if (!FHasAttr || FRunCount || FCharCount < kMinPackedChars || FCapacity != FCharCount + 1) return;
+    const auto* words = reinterpret_cast<const std::uint32_t*>(FText.get());
+    int runs = 1;
+    for (int i = 1; i < FCharCount; ++i) runs += words[i] != words[i - 1];
+    // A run takes two words: pack only when that at least halves the room of the words.
+    if (runs * 4 > FCharCount) return;
+    const size_t runsAt = RunsOffset(FCapacity);
+    auto block = std::make_unique<std::byte[]>(runsAt + static_cast<size_t>(runs) * sizeof(TAttrRun));
+    std::memcpy(block.get(), Items(), static_cast<size_t>(FCapacity) * sizeof(char16_t));
+    auto* out = reinterpret_cast<TAttrRun*>(block.get() + runsAt);
+    int r = 0;
+    out[r++] = {0, words[0]};
+    for (int i = 1; i < FCharCount; ++i)
+        if (words[i] != words[i - 1]) out[r++] = {i, words[i]};
+    FText = std::move(block);
+    FRunCount = runs;
+}
+
+int TParagraph::RunIndexAt(int i) const {
+    const TAttrRun* runs = Runs();
+    if (FRunCount == 1 || i < runs[1].start) return 0;
+    // The last run starting at or before i.
+    int lo = 1, hi = FRunCount - 1;
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (runs[mid].start <= i) lo = mid;
+        else hi = mid - 1;
+    }
+    return lo;
+}
+
+int TParagraph::AttrRunEnd(int pos, int limit) const {
+    if (!FHasAttr || pos >= limit) return limit;
+    if (FRunCount) {
+        const int r = RunIndexAt(pos);
+        return r + 1 < FRunCount ? std::min(Runs()[r + 1].start, limit) : limit;
+    }
+    const auto* words = reinterpret_cast<const std::uint32_t*>(FText.get());
+    const std::uint32_t word = words[pos];
+    int i = pos + 1;
+#if defined(__SSE2__)
+    const __m128i w = _mm_set1_epi32(static_cast<int>(word));
+    while (i + 4 <= limit) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, w)) != 0xFFFF) break;
+        i += 4;
+    }
+#endif
+    while (i < limit && words[i] == word) ++i;
+    return i;
 }
 
 TQzParLayoutData& TParagraph::LayoutData() {

@@ -242,15 +242,25 @@ public:
     TParagraph* FTemplatePar = nullptr;  // data-grid template row; not owned
     int FSourceTemplateIndex = 0;
 
-    // --- text storage (CharItem and CharAttr are parallel, capacity entries each)
+    // --- text storage: CharItem, capacity entries, with one attribute word per character.
+    // A paragraph being edited keeps the words in a parallel array; Optimize packs them into
+    // runs of equal words when that takes less than half the room (a loaded document is
+    // mostly long runs), and the first change of the text or its words unpacks them again.
     int CharCount() const { return FCharCount; }
     int Capacity() const { return FCapacity; }
     const char16_t* CharItem() const { return Items(); }
-    const std::uint32_t* CharAttrs() const { return Attrs(); }  // nullptr under NoAttrUse
     char16_t CharAt(int i) const { return Items()[i]; }
-    std::uint32_t CharAttrWord(int i) const { return FHasAttr ? Attrs()[i] : 0; }
+    // The word of character i; past the text, the word of the last character (0 under NoAttrUse).
+    std::uint32_t CharAttrWord(int i) const {
+        if (!FHasAttr) return 0;
+        return FRunCount ? RunWordAt(i) : reinterpret_cast<const std::uint32_t*>(FText.get())[i];
+    }
+    // The first position after pos, before limit, whose word differs from the word at pos;
+    // limit when there is none (also under NoAttrUse).
+    int AttrRunEnd(int pos, int limit) const;
+    bool AttrsPacked() const { return FRunCount != 0; }
     void SetCapacity(int max);
-    void Optimize();  // shrinks the arrays to CharCount + 1
+    void Optimize();  // shrinks the arrays to CharCount + 1 and packs the words when that pays
     void Trim() { Optimize(); }
 
     // --- layout results (allocated on demand)
@@ -562,11 +572,25 @@ private:
         std::vector<std::unique_ptr<TQzTextObj>> refs;  // FTextObjectRefs; empty entries are null
     };
 
+    struct TAttrRun {
+        std::int32_t start;  // first character of the run; runs ascend from 0
+        std::uint32_t word;
+    };
+
     TQzRTFDataCursor* Cursor() const;
-    std::uint32_t* Attrs() const { return FHasAttr ? reinterpret_cast<std::uint32_t*>(FText.get()) : nullptr; }
+    // The words, one per character; packed runs are unpacked first. nullptr under NoAttrUse.
+    std::uint32_t* Attrs();
     char16_t* Items() const {
-        return reinterpret_cast<char16_t*>(FText.get() + (FHasAttr ? static_cast<size_t>(FCapacity) * 4 : 0));
+        const bool wordsFirst = FHasAttr && !FRunCount;
+        return reinterpret_cast<char16_t*>(FText.get() + (wordsFirst ? static_cast<size_t>(FCapacity) * 4 : 0));
     }
+    static size_t RunsOffset(int capacity) {
+        return (static_cast<size_t>(capacity) * sizeof(char16_t) + alignof(TAttrRun) - 1) & ~(alignof(TAttrRun) - 1);
+    }
+    const TAttrRun* Runs() const { return reinterpret_cast<const TAttrRun*>(FText.get() + RunsOffset(FCapacity)); }
+    int RunIndexAt(int i) const;  // the run holding character i (the last run past the text)
+    std::uint32_t RunWordAt(int i) const { return Runs()[RunIndexAt(i)].word; }
+    void PackAttrs();
     bool UsesAttr() const;
     void Resize(int newCap);
     void EnsureObjects();
@@ -593,8 +617,10 @@ private:
     std::uint32_t FIdPtr = 0;
     int FCharCount = 0;
     int FCapacity = 0;                         // entries of CharItem and CharAttr
-    bool FHasAttr = false;                     // FText holds attribute words (not under NoAttrUse)
-    // CharAttr (FCapacity words, when FHasAttr) followed by CharItem (FCapacity units).
+    bool FHasAttr = false;                     // characters have attribute words (not under NoAttrUse)
+    int FRunCount = 0;                         // packed: runs of equal words; 0: one word a character
+    // Unpacked: CharAttr (FCapacity words, when FHasAttr) followed by CharItem (FCapacity units).
+    // Packed: CharItem followed by FRunCount runs.
     std::unique_ptr<std::byte[]> FText;
     std::unique_ptr<TObjects> FObjects;        // created with the first object
     std::unique_ptr<TQzParLayoutData> FLayout;

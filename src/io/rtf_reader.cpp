@@ -156,11 +156,9 @@ TQzRTFDataBlock* TQzRTFReader::Parse(TQzStream& source) {
 }
 
 void TQzRTFReader::Run() {
-    // The tokenizer works on the whole input in one piece.
-    std::string input;
-    while (CopyBytes(input, 1 << 20) > 0) {
-    }
-    TRtfTokenizer tok(input, FClipboardOperation ? rnulEndsInput : rnulIgnore);
+    // The tokenizer pulls the input in chunks: a large file is never held whole.
+    TRtfTokenizer tok([this](std::string& buffer, std::size_t want) { return CopyBytes(buffer, want); },
+                      FClipboardOperation ? rnulEndsInput : rnulIgnore);
     FTok = &tok;
     bool started = false;
     for (;;) {
@@ -982,6 +980,7 @@ void TQzRTFReader::EndRow(int depth) {
     l.FCell = nullptr;
     l.FInsideCell = false;
     if (depth > 0) def.Clear();  // a nested row's definition follows its cells
+    if (FCurrentParagraph && table) FCurrentParagraph->Optimize();  // the row's last text is complete
     FCurrentParagraph = table ? table : FCurrentParagraph;
     FPendingPar = true;
 }

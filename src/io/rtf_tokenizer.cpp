@@ -31,17 +31,35 @@ constexpr std::array<bool, 256> kEndsText = [] {
 TRtfTokenizer::TRtfTokenizer(std::string_view input, TRtfNulMode nulMode)
     : FInput(input), FNulMode(nulMode) {}
 
-bool TRtfTokenizer::IsEndByte(std::size_t pos) const {
-    return pos >= FInput.size() || (FNulMode == rnulEndsInput && FInput[pos] == '\0');
+TRtfTokenizer::TRtfTokenizer(TSource source, TRtfNulMode nulMode)
+    : FSource(std::move(source)), FNulMode(nulMode) {}
+
+bool TRtfTokenizer::Pull(std::size_t& pos) {
+    while (pos >= FInput.size() && !FSourceDone) {
+        // What lies before the current token has been handed out and is not needed again.
+        const std::size_t drop = FPos;
+        const std::size_t moved = pos - drop;  // pos may be FPos itself
+        FBuffer.erase(0, drop);
+        FBase += drop;
+        FPos = 0;
+        pos = moved;
+        if (FSource(FBuffer, kChunk) == 0) FSourceDone = true;
+        FInput = FBuffer;
+    }
+    return pos < FInput.size();
 }
 
-bool TRtfTokenizer::AtEnd() const { return IsEndByte(FPos); }
+bool TRtfTokenizer::IsEndByte(std::size_t& pos) {
+    return !Have(pos) || (FNulMode == rnulEndsInput && FInput[pos] == '\0');
+}
+
+bool TRtfTokenizer::AtEnd() { return IsEndByte(FPos); }
 
 TRtfToken TRtfTokenizer::Next() {
     TRtfToken token;
     while (!AtEnd()) {
         const auto c = static_cast<unsigned char>(FInput[FPos]);
-        token.Offset = FPos;
+        token.Offset = Position();
         if (c == '{') {
             ++FPos;
             ++FDepth;
@@ -74,12 +92,12 @@ TRtfToken TRtfTokenizer::Next() {
         return token;
     }
     token = TRtfToken{};
-    token.Offset = FPos;
+    token.Offset = Position();
     return token;
 }
 
 void TRtfTokenizer::ReadBackslash(TRtfToken& token) {
-    const std::size_t p = FPos + 1;
+    std::size_t p = FPos + 1;
     if (IsEndByte(p)) {
         FPos = p;
         return;
@@ -90,7 +108,10 @@ void TRtfTokenizer::ReadBackslash(TRtfToken& token) {
         return;
     }
     if (c == '\'') {
-        if (p + 2 < FInput.size() && IsHexDigit(FInput[p + 1]) && IsHexDigit(FInput[p + 2])) {
+        std::size_t last = p + 2;
+        const bool hex = Have(last) && IsHexDigit(FInput[last - 1]) && IsHexDigit(FInput[last]);
+        p = last - 2;  // the window may have moved
+        if (hex) {
             token.Kind = rtkHexByte;
             token.Byte = static_cast<std::uint8_t>(HexValue(FInput[p + 1]) * 16 + HexValue(FInput[p + 2]));
             FPos = p + 3;
@@ -117,7 +138,7 @@ void TRtfTokenizer::ReadControlWord(TRtfToken& token) {
     token.Kind = rtkControlWord;
     std::size_t p = FPos + 1;
     std::size_t length = 0;
-    for (; p < FInput.size() && IsLetter(static_cast<unsigned char>(FInput[p])); ++p) {
+    for (; Have(p) && IsLetter(static_cast<unsigned char>(FInput[p])); ++p) {
         if (length == kMaxRtfWordLength) {
             token.Flags |= rtfNameTruncated;
             continue;
@@ -143,7 +164,7 @@ void TRtfTokenizer::ReadParameter(TRtfToken& token) {
     int significant = 0;
     std::size_t digits = 0;
     bool clamped = false;
-    for (; p < FInput.size() && IsDigit(static_cast<unsigned char>(FInput[p])); ++p, ++digits) {
+    for (; Have(p) && IsDigit(static_cast<unsigned char>(FInput[p])); ++p, ++digits) {
         const int digit = FInput[p] - '0';
         if (significant == 0 && digit == 0) continue;  // leading zeros do not use up the cap
         if (significant == kMaxRtfParamDigits) {
@@ -173,8 +194,11 @@ void TRtfTokenizer::ReadBinary(TRtfToken& token) {
         token.Error = rteBinaryNegative;
         return;
     }
-    const std::size_t remaining = FInput.size() - FPos;
-    if (static_cast<std::uint64_t>(count) > remaining) {
+    // The data must lie in the window whole; it grows only by bytes that really follow, so a
+    // count past the end costs no more memory than the input itself.
+    std::size_t last = FPos + static_cast<std::size_t>(count);
+    if (count > 0) --last;
+    if (count > 0 && !Have(last)) {
         // The bytes announced are not there; reading them as RTF would only give noise.
         token.Kind = rtkError;
         token.Error = rteBinaryPastEnd;
@@ -209,8 +233,9 @@ std::size_t TRtfTokenizer::SkipUnicodeFallback(std::int64_t count) {
     while (count > 0 && !AtEnd()) {
         const auto c = static_cast<unsigned char>(FInput[FPos]);
         if (c == '\\') {
-            const bool hexEscape = FPos + 3 < FInput.size() && FInput[FPos + 1] == '\'' &&
-                                   IsHexDigit(FInput[FPos + 2]) && IsHexDigit(FInput[FPos + 3]);
+            std::size_t last = FPos + 3;
+            const bool hexEscape = Have(last) && FInput[last - 2] == '\'' && IsHexDigit(FInput[last - 1]) &&
+                                   IsHexDigit(FInput[last]);
             if (!hexEscape) break;
             FPos += 4;
         } else if (c == '{' || c == '}') {

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 namespace lumvex {
@@ -67,11 +69,18 @@ enum TRtfNulMode : std::uint8_t {
     rnulEndsInput,  // ends the input (clipboard data)
 };
 
-// Reads tokens from a byte span without copying it; the span must outlive the tokenizer.
-// No recursion and no allocation: nesting is one counter, every call advances or ends.
+// Reads tokens from a byte span without copying it (the span must outlive the tokenizer), or
+// from a source pulled in chunks, so a large file never lies in memory whole: only the
+// current token and the chunk after it are kept. No recursion: nesting is one counter,
+// every call advances or ends. A token's Data stays valid until the next call.
 class TRtfTokenizer {
 public:
+    // Appends up to `want` further bytes to `buffer` and answers how many (0 at the end).
+    using TSource = std::function<std::size_t(std::string& buffer, std::size_t want)>;
+    static constexpr std::size_t kChunk = 64 * 1024;
+
     explicit TRtfTokenizer(std::string_view input, TRtfNulMode nulMode = rnulIgnore);
+    explicit TRtfTokenizer(TSource source, TRtfNulMode nulMode = rnulIgnore);
 
     // The next token; rtkEnd at the end of input (and on every call after it).
     TRtfToken Next();
@@ -91,9 +100,9 @@ public:
     std::size_t Depth() const { return FDepth; }
     // Whether any group went deeper than kMaxRtfGroupDepth so far.
     bool Overflowed() const { return FOverflowed; }
-    // Offset of the next unread byte.
-    std::size_t Position() const { return FPos; }
-    bool AtEnd() const;
+    // Offset of the next unread byte in the whole input.
+    std::size_t Position() const { return FBase + FPos; }
+    bool AtEnd();
 
 private:
     void ReadBackslash(TRtfToken& token);
@@ -101,10 +110,18 @@ private:
     void ReadParameter(TRtfToken& token);
     void ReadBinary(TRtfToken& token);
     void ReadText(TRtfToken& token);
-    bool IsEndByte(std::size_t pos) const;
+    bool IsEndByte(std::size_t& pos);
+    // Whether the byte at window position pos exists, pulling more from the source when it
+    // does not yet. Pulling drops the bytes before FPos, so pos and FPos move with them.
+    bool Have(std::size_t& pos) { return pos < FInput.size() || (FSource && Pull(pos)); }
+    bool Pull(std::size_t& pos);
 
-    std::string_view FInput;
+    std::string_view FInput;        // the window: all of a span, or FBuffer
     std::size_t FPos = 0;           // FPos <= FInput.size()
+    std::size_t FBase = 0;          // offset of FInput[0] in the whole input
+    TSource FSource;
+    std::string FBuffer;
+    bool FSourceDone = false;
     std::size_t FDepth = 0;         // open groups; exact, never capped, so closing stays right
     bool FOverflowed = false;
     TRtfNulMode FNulMode;

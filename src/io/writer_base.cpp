@@ -10,10 +10,6 @@
 #include "base/code_page.h"
 #include "document/field_commands.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace lumvex {
 
 namespace {
@@ -34,10 +30,8 @@ char16_t Cp1252ToUnicode(unsigned char b) { return (b >= 0x80 && b < 0xA0) ? kCp
 // one while the current one is written hides most of that wait.
 void PrefetchAhead(const TParagraph* next) {
     __builtin_prefetch(next->NextPar());
-    const char* attrs = reinterpret_cast<const char*>(next->CharAttrs());
     const char* items = reinterpret_cast<const char*>(next->CharItem());
     const int n = std::min(next->CharCount(), 128);
-    for (int off = 0; attrs && off < n * 4; off += 64) __builtin_prefetch(attrs + off);
     for (int off = 0; items && off < n * 2; off += 64) __builtin_prefetch(items + off);
 }
 
@@ -307,20 +301,6 @@ void EncodeUtf8Bmp(const char16_t* s, int& index, int n, char* out, int& length,
 }
 
 // The end of the run of attribute words equal to word from attrs[from] (at most to).
-int EqualWordsEnd(const std::uint32_t* attrs, int from, int to, std::uint32_t word) {
-    int i = from;
-#if defined(__SSE2__)
-    const __m128i w = _mm_set1_epi32(static_cast<int>(word));
-    while (i + 4 <= to) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(attrs + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, w)) != 0xFFFF) break;
-        i += 4;
-    }
-#endif
-    while (i < to && attrs[i] == word) ++i;
-    return i;
-}
-
 }  // namespace
 
 bool TQzCustomTextWriter::EncodeRun(const char16_t* s, int n) {
@@ -528,8 +508,7 @@ bool TQzCustomTextWriter::WriteParagraphText(TParagraph* par, int a, int b) {
             if (word & QzCF_HyphenPoint) {
                 // alone: the hyphen mark belongs to this character only
             } else if (!objects) {
-                const std::uint32_t* attrs = par->CharAttrs();
-                end = attrs ? EqualWordsEnd(attrs, end, b, word) : b;
+                end = par->AttrRunEnd(pos, b);
             } else {
                 while (end < b && par->CharAttrWord(end) == word && !par->IsCharObject(end)) ++end;
             }

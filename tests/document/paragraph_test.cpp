@@ -49,8 +49,10 @@ TEST_F(ParagraphTest, InsertClearsSpellBitsOnlyAroundThePoint) {
     }
 }
 
-// Randomized insert/delete/split/join/mark-delete against a string and a vector of words.
+// Randomized insert/delete/split/join/mark-delete against a string and a vector of words;
+// Optimize packs the words into runs now and then, and every later edit must see the same words.
 TEST_F(ParagraphTest, RandomEditsMatchPlainReference) {
+    int packed = 0;
     std::mt19937 rng(12345);
     struct Ref { std::u16string text; std::vector<std::uint32_t> words; };
     std::vector<Ref> ref(1);
@@ -63,12 +65,12 @@ TEST_F(ParagraphTest, RandomEditsMatchPlainReference) {
         TParagraph* p = pars[static_cast<size_t>(k)];
         Ref& r = ref[static_cast<size_t>(k)];
         const int len = static_cast<int>(r.text.size());
-        switch (rnd(7)) {
+        switch (rnd(8)) {
             case 0:
             case 1: {
                 const int at = rnd(len + 1);
-                std::u16string s(static_cast<size_t>(1 + rnd(5)), static_cast<char16_t>(u'a' + rnd(26)));
-                const std::uint32_t w = static_cast<std::uint32_t>(rnd(4)) | (rnd(3) == 0 ? QzCF_Deleted : 0);
+                std::u16string s(static_cast<size_t>(1 + rnd(12)), static_cast<char16_t>(u'a' + rnd(26)));
+                const std::uint32_t w = static_cast<std::uint32_t>(rnd(3) == 0 ? rnd(4) : 1) | (rnd(5) == 0 ? QzCF_Deleted : 0);
                 p->Insert(at, s, w);
                 r.text.insert(static_cast<size_t>(at), s);
                 r.words.insert(r.words.begin() + at, s.size(), w);
@@ -112,6 +114,10 @@ TEST_F(ParagraphTest, RandomEditsMatchPlainReference) {
                 r.words.insert(r.words.begin() + at, 2u);
                 break;
             }
+            case 7:
+                p->Optimize();
+                packed += p->AttrsPacked() ? 1 : 0;
+                break;
             case 5: {
                 p->DeleteMarkedChar(false);
                 Ref kept;
@@ -127,8 +133,15 @@ TEST_F(ParagraphTest, RandomEditsMatchPlainReference) {
         for (int i = 0; i < p->CharCount(); ++i) objects += p->IsCharObject(i) ? 1 : 0;
         ASSERT_EQ(objects, static_cast<int>(std::count(now.text.begin(), now.text.end(), u'\x01')));
         for (int i = 0; i < p->CharCount(); ++i) ASSERT_EQ(p->CharAttrWord(i), now.words[static_cast<size_t>(i)]);
+        if (!now.words.empty()) {
+            const int at = rnd(static_cast<int>(now.words.size()));
+            int end = at + 1;
+            while (end < static_cast<int>(now.words.size()) && now.words[static_cast<size_t>(end)] == now.words[static_cast<size_t>(at)]) ++end;
+            ASSERT_EQ(p->AttrRunEnd(at, p->CharCount()), end) << "step " << step;
+        }
         CheckBlock(*body);
     }
+    EXPECT_GT(packed, 50) << "the words were packed often enough to test the packed form";
 }
 
 TEST_F(ParagraphTest, SplitMovesObjectsOfLongTail) {

@@ -1,6 +1,7 @@
 // The RTF tokenizer: token sequences, parameters, escapes, binary data, nesting and hostile input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -48,7 +49,42 @@ std::string Tokens(TRtfTokenizer& tok) {
     return out;
 }
 
+// A tokenizer pulling the input `chunk` bytes at a time.
+TRtfTokenizer Chunked(std::string_view input, std::size_t chunk, TRtfNulMode mode = rnulIgnore) {
+    return TRtfTokenizer(
+        [input, chunk, pos = std::size_t{0}](std::string& buffer, std::size_t) mutable {
+            const std::size_t n = std::min(chunk, input.size() - pos);
+            buffer.append(input.substr(pos, n));
+            pos += n;
+            return n;
+        },
+        mode);
+}
+
+// Tokens with their offsets, adjacent text runs joined (a chunk boundary may split a run).
+std::string JoinedTokens(TRtfTokenizer& tok) {
+    std::string out;
+    bool inText = false;
+    for (TRtfToken t = tok.Next(); t.Kind != rtkEnd; t = tok.Next()) {
+        const bool text = t.Kind == rtkText && !t.Has(rtfBadHex);
+        if (text && inText) {
+            out.insert(out.size() - 1, t.Data);
+            continue;
+        }
+        out += " " + std::to_string(t.Offset) + ":" + Describe(t);
+        inText = text;
+    }
+    return out;
+}
+
+// The tokens of the input read in one piece; reading it in small chunks must give the same.
 std::string Tokens(std::string_view input, TRtfNulMode mode = rnulIgnore) {
+    TRtfTokenizer whole(input, mode);
+    const std::string joined = JoinedTokens(whole);
+    for (std::size_t chunk : {1, 2, 7}) {
+        TRtfTokenizer pulled = Chunked(input, chunk, mode);
+        EXPECT_EQ(JoinedTokens(pulled), joined) << "chunks of " << chunk << ": " << input;
+    }
     TRtfTokenizer tok(input, mode);
     return Tokens(tok);
 }
@@ -112,6 +148,7 @@ TEST(RtfTokenizer, OffsetsPointAtTheFirstByteOfEachToken) {
 TEST(RtfTokenizer, LongWordsKeepTheirFirstLettersAndConsumeTheRest) {
     const std::string word(100, 'k');
     const std::string input = "\\" + word + "12 x";
+    EXPECT_EQ(Tokens(input), "\\" + word.substr(0, kMaxRtfWordLength) + "12[truncated] 'x'");
     TRtfTokenizer tok(input);
     const TRtfToken t = tok.Next();
     EXPECT_EQ(t.Name(), word.substr(0, kMaxRtfWordLength));
@@ -187,6 +224,9 @@ TEST(RtfTokenizer, UnicodeFallbackSkipping) {
         ASSERT_EQ(tok.Next().Name(), "u") << c.input;
         EXPECT_EQ(tok.SkipUnicodeFallback(c.count), c.skipped) << c.input;
         EXPECT_EQ(Tokens(tok), c.rest) << c.input;
+        TRtfTokenizer pulled = Chunked(c.input, 1);
+        ASSERT_EQ(pulled.Next().Name(), "u") << c.input;
+        EXPECT_EQ(pulled.SkipUnicodeFallback(c.count), c.skipped) << "one byte at a time: " << c.input;
     }
 }
 
