@@ -88,6 +88,18 @@ bool TQzRTFWriter::WriteListTable() {
         return true;
     });
     for (int i = 0; i < FRTFProps->ParStyles().Count(); ++i) use(*FRTFProps->ParStyles().Item(i));
+    if (FStoreOptions & QzOpt(soAllStylesInCollection)) {
+        // Unused lists go out too, except the outline styles every document starts with:
+        // reading creates those again, so writing them would double them.
+        TQzRTFNumberStyleCollection initial(FRTFProps);
+        initial.InitOutlineStyles(false);
+        for (int i = 0; i < styles.Count(); ++i) {
+            const TQzRTFNumberingStyle* s = styles.NumStyle(i);
+            const TQzRTFNumberingStyle* d = initial.GetNumStyle(s->id());
+            if (!d || d->FGroup != s->FGroup || d->FLevelInGroup != s->FLevelInGroup || !d->AIsEqual(*s))
+                used.insert(s->id());
+        }
+    }
     // Lists in the order of their first style, so that reading them back hands out the same ids.
     std::set<int> groups;
     for (int i = 0; i < styles.Count(); ++i) {

@@ -46,15 +46,13 @@ TEST(RtfCorpus, EveryFileLoadsWithoutError) {
 
 // read -> write -> read keeps the model (same dump), and writing what was read back gives the same bytes.
 TEST(RtfCorpus, WriteThenReadKeepsTheModel) {
-    // Known gaps, where only the text is compared: numbering styles no paragraph uses are not
-    // written (so the numbering set and its ids differ), and cells of malformed nested rows that
-    // had no definition get one when written.
+    // Known gaps, where only the text is compared: numbering read from old paragraph-numbering
+    // definitions goes out as list levels (its text before and after the number comes back as
+    // one level text, and the hanging flag has no list-level word); rows of malformed nested
+    // tables that were never closed have no cell definitions, and a written row needs them.
     static const std::set<std::string> kTextOnly = {
-        "docsharp__Special_chars.rtf", "pandoc__list_complex.rtf", "pandoc__list_legacy.rtf",
-        "pandoc__list_simple.rtf", "pandoc__table_nested_malformed_itap.rtf", "rtfjs__wmf-and-emf.rtf",
-        "rtfpipe__phprtflite_nested_tables.rtf", "tika__testBinControlWord.rtf", "tika__testRTFListLibreOffice.rtf",
-        "tika__testRTFListMicrosoftWord.rtf", "tika__testRTFListOverride.rtf", "tika__testRTFTIKA_2899.rtf",
-        "tika__testRTFVarious.rtf"};
+        "pandoc__list_legacy.rtf", "pandoc__table_nested_malformed_itap.rtf", "rtfpipe__phprtflite_nested_tables.rtf",
+        "tika__testBinControlWord.rtf", "tika__testRTFTIKA_2899.rtf"};
     const auto files = Files("rtf", ".rtf");
     if (files.empty()) GTEST_SKIP() << "no RTF corpus at " << (CorpusDir() / "rtf");
     for (const auto& f : files) {

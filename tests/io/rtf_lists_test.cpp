@@ -254,6 +254,23 @@ TEST(RtfLists, ReadWriteReadKeepsTheNumbering) {
     }
 }
 
+TEST(RtfLists, UnusedListsGoOutOnlyWhenAllStylesAreAskedFor) {
+    // ls2 names the bullet list; no paragraph uses it.
+    const std::string rtf = R"({\rtf1\ansi{\*\listtable
+{\list\listtemplateid11{\listlevel\levelnfc0\levelstartat1{\leveltext\'02\'00.;}{\levelnumbers\'01;}\fi-360\li720}
+{\listlevel\levelnfc4\levelstartat1{\leveltext\'02\'01);}{\levelnumbers\'01;}\fi-360\li1440}\listid5}
+{\list\listtemplateid12\listsimple1{\listlevel\levelnfc23{\leveltext\'01\u8226 ?;}{\levelnumbers;}\fi-360\li720}\listid7}}
+{\*\listoverridetable{\listoverride\listid5\listoverridecount0\ls1}{\listoverride\listid7\listoverridecount0\ls2}}
+\pard\ls1 one\par
+})";
+    const Loaded first = Load(rtf);
+    const std::string all = Write(*first.doc, QzOpt(soAllStylesInCollection));
+    EXPECT_NE(all.find("\\u8226"), std::string::npos) << all;
+    // The outline styles every document starts with are not written, so none is doubled.
+    EXPECT_EQ(NumberingDump(*Load(all).doc), NumberingDump(*first.doc)) << all;
+    EXPECT_EQ(Write(*first.doc).find("\\u8226"), std::string::npos) << "only used lists by default";
+}
+
 TEST(RtfLists, NumberingBuiltInCodeReadsBack) {
     // Default styles: a decimal simple list and the default outline group.
     Loaded l;
