@@ -992,6 +992,7 @@ void TQzRTFDataCollection::Clear(bool styles, bool pageInfo, std::shared_ptr<TQz
     }
     if (pageInfo) FHeader->Clear();
     FSectionProperties.clear();
+    FSectionIndex.clear();
     FModified = false;
     FTableList.clear();
     FTableListVersion = ~0ull;
@@ -1000,22 +1001,30 @@ void TQzRTFDataCollection::Clear(bool styles, bool pageInfo, std::shared_ptr<TQz
 
 // ---------------------------------------------------------------- sections
 
+void TQzRTFDataCollection::AppendSection(std::unique_ptr<TQzRTFSectionProps> s) {
+    FSectionIndex.emplace(s->SectionID(), FSectionProperties.size());
+    FSectionProperties.push_back(std::move(s));
+}
+
 TQzRTFSectionProps* TQzRTFDataCollection::GetSectionProps(int id) {
-    if (id <= 0) return FHeader.get();
-    for (auto& s : FSectionProperties)
-        if (s->SectionID() == id) return s.get();
+    if (TQzRTFSectionProps* found = FindSectionProps(id)) return found;
     auto s = std::make_unique<TQzRTFSectionProps>(this, FHeader.get());
     s->CopyLayoutData(*FHeader);
     s->SetSectionID(id);
     FLastSectionID = std::max(FLastSectionID, id);  // later sections never reuse the id
-    FSectionProperties.push_back(std::move(s));
+    AppendSection(std::move(s));
     return FSectionProperties.back().get();
 }
 
 TQzRTFSectionProps* TQzRTFDataCollection::FindSectionProps(int id) const {
     if (id <= 0) return FHeader.get();
-    for (auto& s : FSectionProperties)
-        if (s->SectionID() == id) return s.get();
+    const auto it = FSectionIndex.find(id);
+    if (it == FSectionIndex.end()) return nullptr;
+    TQzRTFSectionProps* s = FSectionProperties[it->second].get();
+    if (s->SectionID() == id) return s;
+    // The id was changed after the section joined the list.
+    for (auto& e : FSectionProperties)
+        if (e->SectionID() == id) return e.get();
     return nullptr;
 }
 
@@ -1032,19 +1041,21 @@ TQzRTFSectionProps* TQzRTFDataCollection::GetLogicalPageProps() {
 
 TQzRTFSectionProps* TQzRTFDataCollection::AddSectionProps() {
     int id = FLastSectionID + 1;
-    while (std::any_of(FSectionProperties.begin(), FSectionProperties.end(), [&](auto& s) { return s->SectionID() == id; }))
-        ++id;
+    while (FindSectionProps(id)) ++id;
     FLastSectionID = id;
     auto s = std::make_unique<TQzRTFSectionProps>(this, FHeader.get());
     s->CopyLayoutData(*FHeader);
     s->SetSectionID(id);
-    FSectionProperties.push_back(std::move(s));
+    AppendSection(std::move(s));
     return FSectionProperties.back().get();
 }
 
 void TQzRTFDataCollection::DeleteSectionProps(int id) {
     if (id <= 0) return;
     std::erase_if(FSectionProperties, [&](auto& s) { return s->SectionID() == id; });
+    FSectionIndex.clear();
+    for (std::size_t i = 0; i < FSectionProperties.size(); ++i)
+        FSectionIndex.emplace(FSectionProperties[i]->SectionID(), i);
 }
 
 void TQzRTFDataCollection::ClearSectionProps() {
@@ -1054,6 +1065,7 @@ void TQzRTFDataCollection::ClearSectionProps() {
             p->SectionID = 0;
         }
     FSectionProperties.clear();
+    FSectionIndex.clear();
 }
 
 TQzRTFSectionProps* TQzRTFDataCollection::GetSectionProperty(int index) const {

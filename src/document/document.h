@@ -342,6 +342,10 @@ private:
     std::unique_ptr<TTextHeader> FHeader;
     std::unique_ptr<TQzRTFSectionProps> FTempSectProps;
     std::vector<std::unique_ptr<TQzRTFSectionProps>> FSectionProperties;
+    // Where each section id sits in FSectionProperties (the first entry of an id), kept with
+    // every change of the list: documents with thousands of sections look ids up per paragraph.
+    std::unordered_map<int, std::size_t> FSectionIndex;
+    void AppendSection(std::unique_ptr<TQzRTFSectionProps> s);
     int FLastSectionID = 0;
     std::unique_ptr<TQzOwnedCharAttrInterface> FDefaultAttr, FANSITextAttr;
     TQzRTFExtraDataCollection FRTFVariables;

@@ -650,14 +650,26 @@ void TQzCustomTextWriter::WriteMainText() {
 }
 
 void TQzCustomTextWriter::WriteElements(int sectionID) {
-    std::vector<TQzRTFDataBlock*> blocks;
-    for (int i = 0; i < FRTFDataCollection->BlockCount(); ++i) {
-        TQzRTFDataBlock* b = FRTFDataCollection->Block(i);
-        if (DontSaveElements & (1u << b->Kind())) continue;
-        if (sectionID >= 0 && b->FUsedForSectionID != sectionID) continue;
-        if (std::find(FWrittenElements.begin(), FWrittenElements.end(), b) != FWrittenElements.end()) continue;
-        blocks.push_back(b);
+    if (!FElementsIndexed) {
+        // Every section asks once; looking through all blocks each time would be quadratic.
+        FElementsBySection.clear();
+        for (int i = 0; i < FRTFDataCollection->BlockCount(); ++i) {
+            TQzRTFDataBlock* b = FRTFDataCollection->Block(i);
+            FElementsBySection[b->FUsedForSectionID].push_back(b);
+        }
+        FElementsIndexed = true;
     }
+    std::vector<TQzRTFDataBlock*> candidates;
+    if (sectionID >= 0) {
+        const auto it = FElementsBySection.find(sectionID);
+        if (it == FElementsBySection.end()) return;
+        candidates = it->second;
+    } else {
+        for (int i = 0; i < FRTFDataCollection->BlockCount(); ++i) candidates.push_back(FRTFDataCollection->Block(i));
+    }
+    std::vector<TQzRTFDataBlock*> blocks;
+    for (TQzRTFDataBlock* b : candidates)
+        if (!(DontSaveElements & (1u << b->Kind())) && !FWrittenElements.count(b)) blocks.push_back(b);
     std::stable_sort(blocks.begin(), blocks.end(),
                      [](TQzRTFDataBlock* x, TQzRTFDataBlock* y) { return x->Kind() < y->Kind(); });
     TQzRTFDataBlock* const saved = FRTFData;
@@ -670,7 +682,7 @@ void TQzCustomTextWriter::WriteElements(int sectionID) {
         spos = 0;
         epos = -1;
         if (WriteElementStart(b)) {
-            FWrittenElements.push_back(b);
+            FWrittenElements.insert(b);
             WriteMainText();
             if (!WriteElementEnd(b)) FError = true;
         }
@@ -691,7 +703,8 @@ bool TQzCustomTextWriter::WriteText(TQzStream& stream, TQzRTFDataBlock* block, i
     PrepareWrite();
     if (!block) block = FRTFDataCollection->Body();
     FWrittenElements.clear();
-    FWrittenElements.push_back(block);
+    FWrittenElements.insert(block);
+    FElementsIndexed = false;
     body = block;
     FRTFData = block;
     WriteOnlySelection = startPar != nullptr;

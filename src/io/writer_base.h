@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "document/document.h"
@@ -121,7 +123,10 @@ public:
     int FWriteBufferLen = 0;
     std::vector<std::string> FWrittenXMLTags;
     std::vector<TQzTextObj*> FOpenCodes;
-    std::vector<TQzRTFDataBlock*> FWrittenElements;
+    std::unordered_set<const TQzRTFDataBlock*> FWrittenElements;
+    // The blocks of each section id in block order, made by the first WriteElements of a run.
+    std::unordered_map<int, std::vector<TQzRTFDataBlock*>> FElementsBySection;
+    bool FElementsIndexed = false;
     struct TSelectionBounds {
         TParagraph *spar, *epar;
         int spos, epos;

@@ -63,6 +63,14 @@ TEST_F(SectionsTest, IdsStayUniqueWhenNamedByAFile) {
     EXPECT_EQ(seven->PageWidth(), doc.Header().PageWidth());
     EXPECT_EQ(doc.GetSectionProps(7), seven);
     EXPECT_EQ(doc.AddSectionProps()->SectionID(), 8);  // never 1 after 7 was named... nor a duplicate
+    // Deleting one keeps the others found by id.
+    TQzRTFSectionProps* nine = doc.AddSectionProps();
+    doc.DeleteSectionProps(8);
+    EXPECT_EQ(doc.FindSectionProps(8), nullptr);
+    EXPECT_EQ(doc.FindSectionProps(9), nine);
+    EXPECT_EQ(doc.GetSectionProps(7), seven);
+    EXPECT_EQ(doc.GetSectionProps(8)->SectionID(), 8);
+    EXPECT_EQ(doc.SectionPropertyCount(), 3);
     EXPECT_THROW(doc.GetSectionProperty(5), Error);
     try {
         doc.GetSectionProperty(-1);
