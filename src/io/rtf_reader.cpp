@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/font_query.h"
 #include "base/limits.h"
 #include "base/unicode.h"
 #include "document/attr_codes.h"
@@ -629,6 +630,13 @@ void TQzRTFReader::FinishFontEntry() {
     if (const std::size_t dollar = wide.find(u'$'); dollar != std::u16string::npos) wide.resize(dollar);
     while (!wide.empty() && (wide.back() == u' ' || wide.back() == u';')) wide.pop_back();
     while (!wide.empty() && wide.front() == u' ') wide.erase(0, 1);
+    if (FOptIgnoreUnknownFonts && !wide.empty() && QzFontInstalled(wide) == false) {
+        wide = u"Arial";
+        if (FFontCharset == 2) FFontCharset = 0;
+    }
+    // "Arial CE" names the central-European set of Arial on older systems; where no font has
+    // that name, the family itself is meant (the set comes with fcharset).
+    if (wide.size() > 3 && wide.ends_with(u" CE") && QzFontInstalled(wide) != true) wide.resize(wide.size() - 3);
     TFontEntry e;
     e.CodePage = FontCodePage();
     e.Index = wide.empty() || FOptIgnoreFonts ? -1 : FRTFProps->AddFontName(wide);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include "base/font_query.h"
 #include "rtf_read_test_support.h"
 
 using namespace rtftest;
@@ -92,6 +93,32 @@ TEST(RtfReader, FormattingRuns) {
     EXPECT_TRUE(Contains(d, "CharFont:'Courier New'")) << d;
     // Group end restores: "p" after \plain has neither bold nor the size.
     EXPECT_TRUE(Contains(d, "run 5+1 \n") || Contains(d, "run 5+1\n")) << d;
+}
+
+TEST(RtfReader, FontNamesFollowWhatIsInstalled) {
+    struct QueryGuard {
+        explicit QueryGuard(TQzFontInstalledQuery q) : old(QzSetFontInstalledQuery(q)) {}
+        ~QueryGuard() { QzSetFontInstalledQuery(old); }
+        TQzFontInstalledQuery old;
+    };
+    const std::string rtf = R"({\rtf1{\fonttbl{\f0\fcharset238 Arial CE;}{\f1\fcharset2 Zapf Odd;}}\f0 a\f1 b\par})";
+    // The fonts of the runs "a" and "b".
+    auto fonts = [&](std::string_view format) {
+        const std::string d = Load(rtf, format).Dump();
+        std::string out;
+        for (std::size_t at = d.find("CharFont:'"); at != std::string::npos; at = d.find("CharFont:'", at + 1)) {
+            const std::size_t from = at + 10;
+            out += (out.empty() ? "" : "+") + d.substr(from, d.find('\'', from) - from);
+        }
+        return out;
+    };
+    // Without a font service nothing is known: " CE" goes, other names stay.
+    EXPECT_EQ(fonts("RTF-ignoreunkownfonts,"), "Arial+Zapf Odd");
+    {
+        QueryGuard q([](std::u16string_view f) { return f == u"Arial CE"; });
+        EXPECT_EQ(fonts("RTF"), "Arial CE+Zapf Odd");
+        EXPECT_EQ(fonts("RTF-ignoreunkownfonts,"), "Arial CE+Arial") << "an unknown font becomes Arial";
+    }
 }
 
 TEST(RtfReader, ParagraphPropertiesAreGroupScopedAndResetByPard) {
