@@ -829,6 +829,25 @@ void TParagraph::SetCharAttrInText(std::uint32_t value) {
     prop |= PaprBit(paprMustInit) | PaprBit(paprMustReformat);
 }
 
+void TParagraph::MapCharAttrs(const std::function<std::uint32_t(std::uint32_t)>& map) {
+    FLoadedCharAttr = map(FLoadedCharAttr);
+    if (!FHasAttr || FCharCount == 0) return;
+    if (FRunCount) {
+        auto* runs = reinterpret_cast<TAttrRun*>(FText.get() + RunsOffset(FCapacity));
+        int kept = 0;
+        for (int r = 0; r < FRunCount; ++r) {
+            const std::uint32_t w = map(runs[r].word);
+            if (kept > 0 && runs[kept - 1].word == w) continue;  // runs that became equal merge
+            runs[kept++] = {runs[r].start, w};
+        }
+        FRunCount = kept;
+    } else {
+        auto* words = reinterpret_cast<std::uint32_t*>(FText.get());
+        for (int i = 0; i < FCharCount; ++i) words[i] = map(words[i]);
+    }
+    prop |= PaprBit(paprMustInit) | PaprBit(paprMustReformat);
+}
+
 void TParagraph::AddFlagAttr(int a, int b, std::uint32_t flag) {
     if (!Attrs()) return;
     for (int i = std::max(a, 0); i < std::min(b, FCharCount); ++i) Attrs()[static_cast<size_t>(i)] |= flag & QzCF_FlagMask;

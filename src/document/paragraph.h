@@ -310,6 +310,9 @@ public:
     std::uint32_t GetCharAttr(int posinpar) const;
     void SetCharAttr(int posinpar, std::uint32_t value);
     void SetCharAttrInText(std::uint32_t value);
+    // Replaces every attribute word w of the text (and the word of an empty paragraph) by
+    // map(w); packed words stay packed.
+    void MapCharAttrs(const std::function<std::uint32_t(std::uint32_t)>& map);
     void AddFlagAttr(int a, int b, std::uint32_t flag);
     void DelFlagAttr(int a, int b, std::uint32_t flag);
     void CharAttrModify(int code, int value, TQzCharAttrModifyMode mode, int startPos, int len);

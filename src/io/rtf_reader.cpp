@@ -754,6 +754,57 @@ void TQzRTFReader::ApplyStyleOptions() {
     }
 }
 
+void TQzRTFReader::ApplyDefaultCharAttrs() {
+    if (FOptDontFixAttr || (FLoadOptions & QzOpt(loDontDeleteAttrEqualToParStyle))) return;
+    TQzOwnedCharAttrInterface* defaults = FRTFDataCollection ? FRTFDataCollection->DefaultAttr() : nullptr;
+    if (!defaults) return;
+    const bool whole = !FClipboardOperation && !FOptOnlyBody;
+    if (whole) {
+        // The file's defaults: the deff font (the first font without one) and the starting
+        // size, else RTF's own 12 points.
+        constexpr std::uint16_t kRtfDefaultFontSize = 1200;
+        TQzCharAttr ca = defaults->CA();
+        if (!FOptNoDefaultFont) {
+            const auto it = FFontTbl.find(FDefaultFontNrDEFF);
+            ca.Set(QzAT_CharFont, static_cast<std::uint16_t>(
+                                      it != FFontTbl.end() && it->second.Index >= 0 ? it->second.Index : 0));
+        }
+        ca.Set(QzAT_CharFontSize,
+               FPlainAttr.Has(QzAT_CharFontSize) ? FPlainAttr.Get(QzAT_CharFontSize) : kRtfDefaultFontSize);
+        defaults->SetCA(ca);
+    }
+    // Text keeps only what differs from the defaults.
+    const TQzCharAttr d = defaults->CA();
+    if (d.Empty()) return;
+    TQzAttrCache& cache = FRTFProps->Attributes();
+    std::unordered_map<std::uint32_t, std::uint32_t> stripped;
+    auto strip = [&](std::uint32_t word) {
+        const std::uint32_t index = word & QzCF_IndexMask;
+        if (index == 0) return word;
+        auto [it, added] = stripped.try_emplace(index, index);
+        if (added) {
+            TQzCharAttr ca;
+            cache.GetCharAttr(index, ca);
+            bool changed = false;
+            for (int code = 1; code <= QzCharAttrCodes; ++code)
+                if (d.Has(code) && ca.Has(code) && ca.Get(code) == d.Get(code)) {
+                    ca.Del(code);
+                    changed = true;
+                }
+            if (changed) it->second = static_cast<std::uint32_t>(cache.GetIndex(ca));
+        }
+        return (word & ~QzCF_IndexMask) | it->second;
+    };
+    auto stripBlock = [&](TQzRTFDataBlock* b) {
+        for (TParagraph* p = b ? b->FirstParOrNull() : nullptr; p; p = p->GetNext()) p->MapCharAttrs(strip);
+    };
+    if (!whole) {
+        stripBlock(FRTFData);
+        return;
+    }
+    for (int i = 0; i < FRTFDataCollection->BlockCount(); ++i) stripBlock(FRTFDataCollection->Block(i));
+}
+
 void TQzRTFReader::ResolveStyleLinks() {
     TQzRTFStyleCollection& styles = FRTFProps->ParStyles();
     // Resolving may create a style (a used style's base) and so add links: walk by index.
@@ -1124,6 +1175,7 @@ void TQzRTFReader::Cleanup() {
     ResolveStyleLinks();
     if (!FRTFData) return;
     ApplyStyleOptions();
+    ApplyDefaultCharAttrs();
     FWorkRTFData = FRTFData;
     TParagraph* last = FRTFData->LastPar();
     if (last && last->ParagraphType() == qzIsTable) {

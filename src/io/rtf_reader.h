@@ -148,6 +148,7 @@ private:
     void FinishStyleEntry(TGroup& entry);
     void ResolveStyleLinks();
     void ApplyStyleOptions();
+    void ApplyDefaultCharAttrs();
     int StyleIdOf(int nr);
     void SetWriterVersion(double version);
     void ReadWriterVersion(std::u16string_view generator);

@@ -105,6 +105,7 @@ void TQzRTFWriter::PrepareWrite() {
     FFieldOpen = 0;
     FNeedSpace = false;
     FListsWritten.clear();
+    FDeffFont = 0;
 }
 
 // ---------------------------------------------------------------- output
@@ -158,7 +159,7 @@ bool TQzRTFWriter::IsSymbolField(std::u16string_view source) {
 }
 
 bool TQzRTFWriter::CurrentFontIsAnsi() const {
-    const int nr = FCurrCharAttr.Has(QzAT_CharFont) ? FCurrCharAttr.Get(QzAT_CharFont) : 0;
+    const int nr = FCurrCharAttr.Has(QzAT_CharFont) ? FCurrCharAttr.Get(QzAT_CharFont) : FDeffFont;
     const TQzRTFFont* f = FRTFProps->Font(nr);
     if (!f || f->CharSetCount <= 0 || FRTFProps->GetFontIsSymbol(nr)) return !FRTFProps->GetFontIsSymbol(nr);
     return f->Charsets[0] == 0 || f->Charsets[0] == 1;  // ANSI or "default"
@@ -333,7 +334,16 @@ bool TQzRTFWriter::WriteHeader() {
     const bool startTags = !(FStoreOptions & QzOpt(soNoRTFStartTags)) && !FOptNoStartTags;
     bool ok = true;
     if (startTags) {
-        ok = Raw("{\\rtf1\\ansi\\deff0\\uc1") && Word("ansicpg", FOptCodePage > 0 ? FOptCodePage : 1252);
+        // The document's default font is the file's default font, so text without a font of its
+        // own reads back in it.
+        FDeffFont = 0;
+        if (const TQzOwnedCharAttrInterface* d = FRTFDataCollection->DefaultAttr();
+            d && !FOptNoDefaultFont && d->CA().Has(QzAT_CharFont)) {
+            const TQzRTFFont* f = FRTFProps->Font(d->CA().Get(QzAT_CharFont));
+            if (f && !f->Name.empty()) FDeffFont = d->CA().Get(QzAT_CharFont);
+        }
+        ok = Raw("{\\rtf1\\ansi") && Word("deff", FDeffFont) && Raw("\\uc1") &&
+             Word("ansicpg", FOptCodePage > 0 ? FOptCodePage : 1252);
         TQzRTFSectionProps* sec = FRTFDataCollection->GetSectionProps(0);
         const int tab = sec && sec->DefaultTabstop() > 0 ? sec->DefaultTabstop() : 720;
         ok = ok && Word("deftab", tab) && Raw("\r\n");

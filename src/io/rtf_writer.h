@@ -110,6 +110,7 @@ protected:
         int StyleId = 0;
     };
     std::vector<TListOut> FListsWritten;
+    int FDeffFont = 0;  // the font text without a font of its own reads back in ("deff")
 };
 
 // The registered RTF writer ("RTF", "DOC").

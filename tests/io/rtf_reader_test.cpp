@@ -87,8 +87,13 @@ TEST(RtfReader, FormattingRuns) {
         R"(\f0\fs24 a{\b b}{\i\ul i}{\cf1 r}{\f1 c}\plain p{\super s}{\strike t}\par})");
     const std::string d = l.Dump();
     EXPECT_EQ(l.text, "abirc" "pst");
-    EXPECT_TRUE(Contains(d, "run 0+1 CharFont:'Arial';CharFontSize:1200;\n")) << d;
-    EXPECT_TRUE(Contains(d, "run 1+1 CharFont:'Arial';CharFontSize:1200;CharStyleMask:1;CharStyleON:1;")) << d;
+    // The file's default font and RTF's default size become the document's; text keeps what differs.
+    EXPECT_TRUE(Contains(d, "default-attr CharFont:'Arial';CharFontSize:1200;\n")) << d;
+    EXPECT_TRUE(Contains(d, "run 0+1\n")) << d;
+    EXPECT_TRUE(Contains(d, "run 1+1 CharStyleMask:1;CharStyleON:1;")) << d;
+    EXPECT_TRUE(Contains(Load(R"({\rtf1\deff1{\fonttbl{\f0 Arial;}{\f1 Courier New;}}\f0\fs20 a\par})").Dump(),
+                         "run 0+1 CharFont:'Arial';CharFontSize:1000;\n"))
+        << "only what equals the defaults goes";
     EXPECT_TRUE(Contains(d, "CharColor:clRed")) << d;
     EXPECT_TRUE(Contains(d, "CharFont:'Courier New'")) << d;
     // Group end restores: "p" after \plain has neither bold nor the size.
@@ -106,18 +111,19 @@ TEST(RtfReader, FontNamesFollowWhatIsInstalled) {
     auto fonts = [&](std::string_view format) {
         const std::string d = Load(rtf, format).Dump();
         std::string out;
-        for (std::size_t at = d.find("CharFont:'"); at != std::string::npos; at = d.find("CharFont:'", at + 1)) {
+        for (std::size_t at = d.find("CharFont:'", d.find("block ")); at != std::string::npos;
+             at = d.find("CharFont:'", at + 1)) {
             const std::size_t from = at + 10;
             out += (out.empty() ? "" : "+") + d.substr(from, d.find('\'', from) - from);
         }
         return out;
     };
     // Without a font service nothing is known: " CE" goes, other names stay.
-    EXPECT_EQ(fonts("RTF-ignoreunkownfonts,"), "Arial+Zapf Odd");
+    EXPECT_EQ(fonts("RTF-ignoreunkownfonts,-dontfixattr,"), "Arial+Zapf Odd");
     {
         QueryGuard q([](std::u16string_view f) { return f == u"Arial CE"; });
-        EXPECT_EQ(fonts("RTF"), "Arial CE+Zapf Odd");
-        EXPECT_EQ(fonts("RTF-ignoreunkownfonts,"), "Arial CE+Arial") << "an unknown font becomes Arial";
+        EXPECT_EQ(fonts("RTF-dontfixattr,"), "Arial CE+Zapf Odd");
+        EXPECT_EQ(fonts("RTF-ignoreunkownfonts,-dontfixattr,"), "Arial CE+Arial") << "an unknown font becomes Arial";
     }
 }
 

@@ -27,6 +27,11 @@ const TRoundTripCase kCases[] = {
     {"japanese_font_name", R"({\rtf1\ansi{\fonttbl{\f1\fcharset128 \'82\'6c\'82\'72 \'96\'be\'92\'a9;}}\f1 \'82\'a0\par})",
      "CharFont:'\xEF\xBC\xAD\xEF\xBC\xB3 \xE6\x98\x8E\xE6\x9C\x9D'"},
     {"unicode_font_name", R"({\rtf1\ansi{\fonttbl{\f1\fnil \u26126?\u26397?;}}\f1 x\par})", "CharFont:'\xE6\x98\x8E\xE6\x9C\x9D'"},
+    // The default font is not the first one: text in it has no font of its own, text in the
+    // first font keeps it; sizes other than the default stay.
+    {"default_font_not_first",
+     R"({\rtf1\ansi\deff1{\fonttbl{\f0 Arial;}{\f1\fcharset128 Mincho;}}\f1\fs24 \u8216 ?a{\f0 b}{\fs20 c}\par})",
+     "default-attr CharFont:'Mincho';CharFontSize:1200;"},
     // A script suffix is not part of the font name.
     {"font_name_suffix", R"({\rtf1\ansi{\fonttbl{\f1\fcharset177 Times New Roman (Hebrew);}}\f1 x\par})",
      "CharFont:'Times New Roman';"},
