@@ -842,8 +842,9 @@ void TParagraph::MapCharAttrs(const std::function<std::uint32_t(std::uint32_t)>&
         }
         FRunCount = kept;
     } else {
+        // The room after the text too: it holds the word of the last character.
         auto* words = reinterpret_cast<std::uint32_t*>(FText.get());
-        for (int i = 0; i < FCharCount; ++i) words[i] = map(words[i]);
+        for (int i = 0; i < FCapacity; ++i) words[i] = map(words[i]);
     }
     prop |= PaprBit(paprMustInit) | PaprBit(paprMustReformat);
 }
