@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "base/font_query.h"
@@ -778,7 +779,7 @@ void TQzRTFReader::ApplyDefaultCharAttrs() {
     if (d.Empty()) return;
     TQzAttrCache& cache = FRTFProps->Attributes();
     std::unordered_map<std::uint32_t, std::uint32_t> stripped;
-    auto strip = [&](std::uint32_t word) {
+    const std::function<std::uint32_t(std::uint32_t)> strip = [&](std::uint32_t word) {
         const std::uint32_t index = word & QzCF_IndexMask;
         if (index == 0) return word;
         auto [it, added] = stripped.try_emplace(index, index);

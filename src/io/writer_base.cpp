@@ -659,17 +659,17 @@ void TQzCustomTextWriter::WriteElements(int sectionID) {
         }
         FElementsIndexed = true;
     }
-    std::vector<TQzRTFDataBlock*> candidates;
+    std::vector<TQzRTFDataBlock*> blocks;
+    auto consider = [&](TQzRTFDataBlock* b) {
+        if (!(DontSaveElements & (1u << b->Kind())) && !FWrittenElements.count(b)) blocks.push_back(b);
+    };
     if (sectionID >= 0) {
         const auto it = FElementsBySection.find(sectionID);
         if (it == FElementsBySection.end()) return;
-        candidates = it->second;
+        for (TQzRTFDataBlock* b : it->second) consider(b);
     } else {
-        for (int i = 0; i < FRTFDataCollection->BlockCount(); ++i) candidates.push_back(FRTFDataCollection->Block(i));
+        for (int i = 0; i < FRTFDataCollection->BlockCount(); ++i) consider(FRTFDataCollection->Block(i));
     }
-    std::vector<TQzRTFDataBlock*> blocks;
-    for (TQzRTFDataBlock* b : candidates)
-        if (!(DontSaveElements & (1u << b->Kind())) && !FWrittenElements.count(b)) blocks.push_back(b);
     std::stable_sort(blocks.begin(), blocks.end(),
                      [](TQzRTFDataBlock* x, TQzRTFDataBlock* y) { return x->Kind() < y->Kind(); });
     TQzRTFDataBlock* const saved = FRTFData;

@@ -136,12 +136,15 @@ TEST(RtfLists, StyleSheetEntryNamesAListReadLater) {
     EXPECT_EQ(Numbered(*l.doc), "i)|a;ii)|b");
 }
 
+// A file (or a body) and the "number|text" of its paragraphs.
+struct NumberedCase {
+    const char* name;
+    std::string rtf;
+    std::string expected;
+};
+
 TEST(RtfLists, OldStyleNumbering) {
-    const struct {
-        const char* name;
-        std::string body;
-        std::string expected;
-    } cases[] = {
+    const NumberedCase cases[] = {
         {"repeated definitions are one list",
          R"({\pntext 1.\tab}{\*\pn\pnlvlbody\pndec\pnstart1{\pntxta .}}a\par b\par
 \pard{\pntext 3.\tab}{\*\pn\pnlvlbody\pndec\pnstart1{\pntxta .}}c\par)",
@@ -159,7 +162,7 @@ TEST(RtfLists, OldStyleNumbering) {
          R"({\*\pn\pnlvlbody\pndec{\pntxta .}}\ls3\ilvl0 a\par)", "|a"},
     };
     for (const auto& c : cases) {
-        const Loaded l = Load("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Symbol;}}" + c.body + "}");
+        const Loaded l = Load("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Symbol;}}" + c.rtf + "}");
         EXPECT_EQ(Numbered(*l.doc), c.expected) << c.name;
     }
     // The old definitions are switched off by their option.
@@ -168,11 +171,7 @@ TEST(RtfLists, OldStyleNumbering) {
 }
 
 TEST(RtfLists, HostileListsAreIgnored) {
-    const struct {
-        const char* name;
-        std::string rtf;
-        std::string expected;
-    } cases[] = {
+    const NumberedCase cases[] = {
         {"unknown override, level out of range",
          R"({\rtf1{\*\listtable{\list{\listlevel\levelnfc0{\leveltext\'01\'00;}}\listid1}}{\*\listoverridetable{\listoverride\listid1\ls1}}
 \pard\ls99\ilvl99 a\par\pard\ls1\ilvl-1 b\par})",
@@ -194,10 +193,10 @@ TEST(RtfLists, HostileListsAreIgnored) {
              return levels;
          }() + R"(\listid1}}{\*\listoverridetable{\listoverride\listid1\ls1}}\pard\ls1\ilvl8 a\par\pard\ls1\ilvl9 b\par})",
          "1|a;1|b"},
-        // A numbering definition reached inside another one through a group of another kind
-        // (found by fuzzing: the inner one took the outer one's record away).
         {"level text of a lone \";\"", R"({\rtf1{\*\listtable{\list{\listlevel\leveltext;}\listid1}}{\*\listoverridetable{\listoverride\listid1\ls1}}\pard\ls1 a\par})",
          "|a"},
+        // A numbering definition reached inside another one through a group of another kind
+        // (found by fuzzing: the inner one took the outer one's record away).
         {"definition inside a definition", R"({\rtf1{\pn|{\fonttbl{\pn}}e\pnlcrm} a\par})", "i| a"},
     };
     for (const auto& c : cases) {
