@@ -15,6 +15,7 @@
 namespace lumvex {
 
 class TQzRTFNumberingStyle;
+class TQzDocBuilder;
 
 // Reads a TQzStream through TQzInputBuffer: an in-memory stream is read in place and left
 // standing behind the last byte consumed; other streams are read forward.
@@ -146,6 +147,7 @@ public:
     std::u16string FEmojiFontName = u"Noto Color Emoji";
 
 protected:
+    friend class TQzDocBuilder;  // builds paragraphs through the services below
     // Appends with a geometric reserve, so a long paragraph built one character at a time
     // costs linear time.
     void AppendToCurrent(char16_t c, std::uint32_t attr);

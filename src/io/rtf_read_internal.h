@@ -22,7 +22,8 @@ struct TQzRTFReader::TGroup {
     int UnicodeSkip = 1;                  // fallback characters after \u
     bool InTable = false;
     std::vector<TQzRTFParValue> ParProps; // properties the next paragraph takes
-    std::unique_ptr<TBlockContext> Restore;  // set when the group switched to another block
+    bool RestoresBlock = false;           // the group entered a block or text box of the builder
+    int SavedTableDepth = 0;              // the table depth to restore with it
     int FieldSlot = 0;                    // 1-based field this group opened
     bool OwnsPicture = false;
     int InfoItem = -1;                    // info value the group collects
@@ -34,23 +35,11 @@ struct TQzRTFReader::TGroup {
     std::uint8_t ShapeFlags = 0;          // 1: the group holds a shape, 2: the shape has text of its own
 };
 
-// Reading position saved when a header, footer or footnote group switches blocks.
-struct TQzRTFReader::TBlockContext {
-    TQzRTFDataBlock* WorkBlock = nullptr;
-    TParagraph* Current = nullptr;
-    int ParLevel = 0;
-    bool PendingPar = true;
-    int TableDepth = 0;
-    std::vector<std::unique_ptr<TQzRTFTableStack>> Tables;
-};
-
 // A field being read: the instruction and, once the result starts, what it became.
 struct TQzRTFReader::TField {
     std::u16string Instruction;
     bool ResultStarted = false;
-    bool SkipResult = false;
-    TQzTextObjType ClosingType = qzobjCustom;  // a pair to close when the field ends
-    bool NeedsClosing = false;
+    TQzFieldState State;  // what the builder made of the instruction
 };
 
 // A picture being read: kept as bytes with its type and size for the writer.
@@ -105,29 +94,13 @@ struct TQzRTFReader::TLists {
     std::unordered_set<int> CreatedSet;
 };
 
-// Sections, footnotes and text boxes being read.
+// Section words being read (the builder keeps the sections, footnotes and text boxes).
 struct TQzRTFReader::TSections {
-    // The section the section words describe; nullptr while the first section is read, whose
-    // values are the document's layout.
-    TQzRTFSectionProps* Current = nullptr;
-    bool Pending = false;     // a section ended: the next body paragraph starts Current
-    int Break = 0;            // break of the pending section: 0 page, 1 even, 2 odd, 3 none, 4 column
-    bool PgnRestart = false;
+    // The section words describe the builder's current section; the document's layout while
+    // the first section is read.
     bool AnySection = false;  // a section break was read
     bool FacingP = false;     // the file asked for facing pages
     int Cols = 1, ColsX = 0, ColFlags = 0;  // columns of the section being read
-    bool NeedCols = false;    // the column words changed since the last body paragraph
-    int RunningCols = 1;      // column count of the body paragraphs read so far
-    // Header and footer blocks read in this run: kind, range, section.
-    std::set<std::array<int, 3>> ReadBlocks;
-    bool FreshBlock = false;  // the block being entered is the first of its kind, range and section
-    // The text box being read: its paragraph is created with its first text.
-    bool InBox = false;
-    TBlockContext* BoxContext = nullptr;
-    TQzRTFDataBlock* BoxBlock = nullptr;  // the block the box is in (a note inside the box has its own)
-    TParagraph* Box = nullptr;
-    TParagraph* Before = nullptr;  // the box goes before this top-level paragraph,
-    TParagraph* After = nullptr;   // else after this one (nullptr: at the end of the block)
 };
 
 }  // namespace lumvex

@@ -400,7 +400,7 @@ void TQzRTFReader::SetListValue(int code, int value) {
     SetParValue(code, value);
     // A kept number text starts the paragraph before its list words are read.
     const TQzRDS dest = Top().FDestination;
-    if (FPendingPar || !FCurrentParagraph || (dest != rdsNorm && dest != rdsFldrSlt)) return;
+    if (FBuilder->ParagraphPending() || !FCurrentParagraph || (dest != rdsNorm && dest != rdsFldrSlt)) return;
     // Words of a table paragraph do not reach a paragraph outside the table, nor the reverse.
     if (Top().InTable != (FCurrentParagraph->ParentPar() != nullptr)) return;
     if (value == 0) FCurrentParagraph->ADel(code);

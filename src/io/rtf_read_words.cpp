@@ -175,10 +175,11 @@ void TQzRTFReader::DoControlWord(int id, int value, bool section) {
         case 318: EndParagraph(); break;
         case 317:  // page, column
             if (FOptNoPageBreaks) break;
-            if (!FPendingPar && FCurrentParagraph && FCurrentParagraph->CharCount() > 0) FPendingPar = true;
+            if (!FBuilder->ParagraphPending() && FCurrentParagraph && FCurrentParagraph->CharCount() > 0)
+                FBuilder->BreakParagraph();
             if (value == 10) FNextParIsNewColumn = true;
             else FNextParNeedsPageBreak = true;
-            if (!FPendingPar && FCurrentParagraph) {
+            if (!FBuilder->ParagraphPending() && FCurrentParagraph) {
                 FCurrentParagraph->IncludeProp(value == 10 ? paprNewColumn : paprNewPage);
                 FNextParNeedsPageBreak = false;
             }
@@ -208,10 +209,10 @@ void TQzRTFReader::DoControlWord(int id, int value, bool section) {
                 if (FColorMapTable[static_cast<std::size_t>(value)] == clNone) break;  // "auto": the default colour
                 v = FRTFProps->AddColor(FColorMapTable[static_cast<std::size_t>(value)]);  // colours are palette indexes
             }
-            TQzRTFReadTable& def = Level(FTableDepth).FRowTbl;
+            TQzRowDef& def = RowDef();
             SetTableValue(code, v, FBorderTarget == btCell);
             if (FBorderTarget == btCell) {
-                def.PendingBorderSides |= side.flag;
+                def.Pending.BorderSides |= side.flag;
             } else {
                 int flags = 0;
                 for (const auto& [c, val] : def.RowProps)
@@ -232,82 +233,73 @@ void TQzRTFReader::DoControlWord(int id, int value, bool section) {
         case 206: {  // trowd
             g.InTable = true;
             g.ParProps.clear();
-            Level(FTableDepth).FRowTbl.Clear();
+            RowDef().Clear();
             FBorderTarget = btNone;
             break;
         }
         case 211: {
-            TQzRTFReadTable& def = Level(FTableDepth).FRowTbl;
+            TQzRowDef& def = RowDef();
             def.RowLeft = value;
             // Older versions of this program measured the first cell from 0, not from trleft.
             def.CellLast = FWrittenByZorvaneVersion > 0 && FWrittenByZorvaneVersion < 5.19 ? 0 : value;
             break;
         }
         case 212: {  // cellx
-            TQzRTFReadTable& def = Level(FTableDepth).FRowTbl;
-            if (static_cast<int>(def.Cells.size()) >= kMaxRtfRowCells) {
-                if (!def.DroppedCells) Problem(20, u"RTF row with more than 301 cells; extra cells dropped");
-                def.DroppedCells = true;
-                def.PendingCell.clear();
-                def.PendingFlags = def.PendingBestWidth = def.PendingBorderSides = 0;
-                break;
-            }
+            TQzRowDef& def = RowDef();
+            TQzCellDef cell = std::move(def.Pending);
+            def.Pending = {};
             int right = value;
             if (right < def.CellLast) right = def.CellLast + 30;
-            TQzRTFCellDef cell;
             cell.Width = right - def.CellLast;
-            cell.Flags = def.PendingFlags;
-            cell.BestWidth = def.PendingBestWidth;
-            cell.BorderSides = def.PendingBorderSides;
-            cell.Props = std::move(def.PendingCell);
-            def.Cells.push_back(std::move(cell));
-            def.PendingCell.clear();
-            def.PendingFlags = def.PendingBestWidth = def.PendingBorderSides = 0;
-            def.AllWidth = right - def.RowLeft;
-            def.CellLast = right;
-            FBorderTarget = btNone;
+            if (def.AddCell(std::move(cell), *this)) {
+                def.AllWidth = right - def.RowLeft;
+                def.CellLast = right;
+                FBorderTarget = btNone;
+            }
             break;
         }
-        case 214: Level(FTableDepth).FRowTbl.PendingFlags |= 2; break;
+        case 214: RowDef().Pending.Flags |= cfHMergeCont; break;
         case 216:
-            if (!FOptIgnoreRowMerge) Level(FTableDepth).FRowTbl.PendingFlags |= 1;
+            if (!FOptIgnoreRowMerge) RowDef().Pending.Flags |= cfVMergeCont;
             break;
-        case 250: Level(FTableDepth).FRowTbl.PendingBestWidth = value; break;
+        case 250: RowDef().Pending.BestWidth = value; break;
         case 251:
-            if (value == 2) Level(FTableDepth).FRowTbl.PendingFlags |= 0x100;
-            else if (value == 3) Level(FTableDepth).FRowTbl.PendingFlags |= 0x200;
+            if (value == 2) RowDef().Pending.Flags |= cfWidthPercent;
+            else if (value == 3) RowDef().Pending.Flags |= cfWidthTwips;
             break;
         case 241: SetTableValue(QzAT_PaddingLeft, value, true); break;
         case 242: SetTableValue(QzAT_PaddingTop, value, true); break;
         case 243: SetTableValue(QzAT_PaddingRight, value, true); break;
         case 244: SetTableValue(QzAT_PaddingBottom, value, true); break;
         case 245: case 246: case 247: case 248:
-            if (value == 3) Level(FTableDepth).FRowTbl.PendingFlags |= 0x10 << (id - 245);
+            if (value == 3) RowDef().Pending.Flags |= cfPadLeftTwips << (id - 245);
             break;
-        case 219: Level(FTableDepth).FRowTbl.SpaceBetweenCellsH = value; break;
-        case 217: Level(FTableDepth).FRowTbl.WidthUnit = value; break;
+        case 219: RowDef().SpaceBetweenCellsH = value; break;
+        case 217: RowDef().WidthUnit = value; break;
         case 218: {
-            TQzRTFReadTable& def = Level(FTableDepth).FRowTbl;
+            TQzRowDef& def = RowDef();
             if (def.WidthUnit == 3) def.BoxWidth = value;
             else if (def.WidthUnit == 2) def.BoxWidth_PC = value == 5000 ? 10000 : value * 2;
             def.WidthUnit = 0;
             break;
         }
         case 223: {
-            TQzRTFReadTable& def = Level(FTableDepth).FRowTbl;
+            TQzRowDef& def = RowDef();
             def.RowAlign = value;
             if (value == 0) def.RowLeft = def.CellLast = 0;
             break;
         }
-        case 224: Level(FTableDepth).FRowTbl.RowHeight = value; break;
+        case 224:
+            if (!FOptIgnoreRowHeight) RowDef().RowHeight = value;
+            break;
         case 222: {
-            TQzRTFReadTable& def = Level(FTableDepth).FRowTbl;
+            TQzRowDef& def = RowDef();
             if (value == 1000) def.RowFlags &= ~0x20;
             else def.RowFlags |= value;
             break;
         }
         case 221:
-            if (value != 0) Level(FTableDepth).FRowTbl.RowFlags |= 0x10;
+            if (value != 0) RowDef().RowFlags |= 0x10;
             break;
         case 225: SetTableValue(QzAT_PaddingLeft, value, false); break;
         case 226: SetTableValue(QzAT_PaddingTop, value, false); break;
@@ -318,27 +310,26 @@ void TQzRTFReader::DoControlWord(int id, int value, bool section) {
         case 235: SetTableValue(QzAT_CellSpaceR, value, false); break;
         case 236: SetTableValue(QzAT_CellSpaceB, value, false); break;
         case 229: case 230: case 231: case 232:
-            if (value == 3) Level(FTableDepth).FRowTbl.RowFlags |= 0x40 << (id - 229);
+            if (value == 3) RowDef().RowFlags |= 0x40 << (id - 229);
             break;
         case 237: case 238: case 239: case 240:
-            if (value == 3) Level(FTableDepth).FRowTbl.RowFlags |= 0x40 << (id - 237);
+            if (value == 3) RowDef().RowFlags |= 0x40 << (id - 237);
             break;
         case 207: Problem(20, u"CellProps"); break;
         case 201:  // cell
             FTableDepth = 0;
-            if (dest == rdsNorm || dest == rdsFldrSlt) EndCell(0);
+            if (dest == rdsNorm || dest == rdsFldrSlt) FBuilder->EndCell(1);
             break;
         case 204:  // nestcell
             if (dest == rdsNorm || dest == rdsFldrSlt) {
                 g.InTable = true;
                 PrepareParagraph();
-                EndCell(FTableDepth);
-                FCurrentParagraph = Level(FTableDepth).FTableRow;
+                FBuilder->EndNestedCell(FTableDepth + 1);
             }
             break;
         case 200:
         case 203:
-            EndRow(id == 200 ? 0 : FTableDepth);
+            FBuilder->EndRow(id == 200 ? 1 : FTableDepth + 1);
             break;
         // ---- pictures
         case 252: case 254: case 256: case 257: {

@@ -22,7 +22,6 @@ namespace lumvex {
 
 namespace {
 
-constexpr int kParCapacity = 100;
 constexpr int kMaxColorIndex = 1023;
 constexpr int kMaxWordValue = 0xFFFFFF;
 
@@ -49,22 +48,6 @@ int CodePageOfCharset(int charset, int ansiCodePage) {
 }
 
 std::u16string Ascii16(std::string_view s) { return std::u16string(s.begin(), s.end()); }
-
-std::u16string Number16(int v) { return Ascii16(std::to_string(v)); }
-
-// The next word of a field instruction, with quotes removed.
-std::u16string InstructionWord(std::u16string_view inst, std::size_t& pos) {
-    while (pos < inst.size() && (inst[pos] == ' ' || inst[pos] == '\t')) ++pos;
-    std::u16string word;
-    if (pos < inst.size() && inst[pos] == '"') {
-        ++pos;
-        while (pos < inst.size() && inst[pos] != '"') word.push_back(inst[pos++]);
-        if (pos < inst.size()) ++pos;
-        return word;
-    }
-    while (pos < inst.size() && inst[pos] != ' ' && inst[pos] != '\t') word.push_back(inst[pos++]);
-    return word;
-}
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -135,6 +118,9 @@ TQzRTFDataBlock* TQzRTFReader::Parse(TQzStream& source) {
     TQzCustomTextReader::Parse(source);
     try {
         ReadGuarded([&] {
+            FBuilder = std::make_unique<TQzDocBuilder>(*this);
+            FBuilder->SetClient(this);
+            FBuilder->SetIgnoreTableWidth(FOptIgnoreTableWidth);
             SelectBlock(qzIsBody, qzraOnAllPages, u"");
             FAnsiCodePage = FOptCodePage >= 1 ? FOptCodePage : 1252;
             FCurrentCodePage = FAnsiCodePage;
@@ -146,14 +132,15 @@ TQzRTFDataBlock* TQzRTFReader::Parse(TQzStream& source) {
             Run();
             Cleanup();
             FinishLists();
-            FinishSections();
+            FBuilder->FinishSections();
         });
     } catch (...) {
         FStack.clear();
+        FBuilder.reset();
         throw;
     }
     FStack.clear();
-    FTableVar.clear();
+    FBuilder.reset();
     return FRTFData;
 }
 
@@ -383,16 +370,9 @@ void TQzRTFReader::EnterDestination(int id, int value) {
 }
 
 void TQzRTFReader::LeaveDestination(TGroup& closing) {
-    if (closing.Restore) {
-        TBlockContext& c = *closing.Restore;
-        BlockFinished();
-        FWorkRTFData = c.WorkBlock;
-        FCurrentParagraph = c.Current;
-        FParLevel = c.ParLevel;
-        FPendingPar = c.PendingPar;
-        FTableDepth = c.TableDepth;
-        FTableVar = std::move(c.Tables);
-        LeaveTextBox(c);
+    if (closing.RestoresBlock) {
+        FBuilder->LeaveBlock();
+        FTableDepth = closing.SavedTableDepth;
     }
     switch (closing.FDestination) {
         case rdsFontTbl:
@@ -411,12 +391,10 @@ void TQzRTFReader::LeaveDestination(TGroup& closing) {
             FinishStyleEntry(closing);
             break;
         case rdsBookmark: {
-            std::u16string name = FCurrentString;
+            const std::u16string name = std::move(FCurrentString);
             FCurrentString.clear();
-            while (!name.empty() && name.back() == ' ') name.pop_back();
-            if (name.empty() || FStack.empty() || Top().FDestination != rdsNorm) break;
-            PrepareParagraph();
-            PrintTextObj(qzobjBookmark, name, false, closing.BookmarkEnd, !closing.BookmarkEnd, u"");
+            if (FStack.empty() || Top().FDestination != rdsNorm) break;
+            FBuilder->Bookmark(name, closing.BookmarkEnd);
             break;
         }
         default: break;
@@ -426,49 +404,29 @@ void TQzRTFReader::LeaveDestination(TGroup& closing) {
     if (closing.FieldSlot > 0 && closing.FieldSlot <= static_cast<int>(FFields.size())) {
         std::unique_ptr<TField> f = std::move(FFields[static_cast<std::size_t>(closing.FieldSlot - 1)]);
         FFields.resize(static_cast<std::size_t>(closing.FieldSlot - 1));
-        if (f) FinishField(*f);
+        if (f && !FStack.empty()) FBuilder->EndField(f->State);
     }
 }
 
-// The reading position a block group returns to when it closes; the tables start afresh.
-std::unique_ptr<TQzRTFReader::TBlockContext> TQzRTFReader::SaveBlockContext() {
-    auto c = std::make_unique<TBlockContext>();
-    c->WorkBlock = FWorkRTFData;
-    c->Current = FCurrentParagraph;
-    c->ParLevel = FParLevel;
-    c->PendingPar = FPendingPar;
-    c->TableDepth = FTableDepth;
-    c->Tables = std::move(FTableVar);
-    FTableVar.clear();
-    FTableDepth = 0;
-    return c;
-}
-
+// A header, footer or note: the builder enters its block; the group restores the position.
 void TQzRTFReader::EnterBlock(TQzPagePropertyKind kind, TQzPagePropertyRange range, std::u16string_view name,
                               int sectionID) {
-    // Entering a block clears it: a header inside the same header (or any block that an
-    // enclosing group is still writing to) would free the paragraphs that group goes back to.
-    if (kind != qzIsBody && kind != qzIsFootnote && !FLoadBodyOnly) {  // a note's name is new: no search
-        // Only a group inside another block can be writing to the target already.
-        bool nested = FWorkRTFData != FRTFData;
-        for (const auto& g : FStack) nested = nested || g->Restore != nullptr;
-        const TQzRTFDataBlock* target = nested ? FRTFDataCollection->Find(kind, range, name, sectionID) : nullptr;
-        bool inUse = target && target == FWorkRTFData;
-        for (const auto& g : FStack)
-            if (target && g->Restore && g->Restore->WorkBlock == target) inUse = true;
-        if (inUse) {
-            Problem(20, u"RTF block nested in itself; inner group skipped");
-            SkipCurrentGroup();
-            return;
-        }
+    const int depth = FTableDepth;
+    if (!FBuilder->EnterBlock(kind, range, name, sectionID)) {
+        SkipCurrentGroup();
+        return;
     }
-    std::unique_ptr<TBlockContext> c = SaveBlockContext();
-    Top().Restore = std::move(c);
-    Top().InTable = false;
-    Top().ParProps.clear();
-    SelectSectionBlock(kind, range, name, sectionID);
-    FPendingPar = true;
-    if (!FWorkRTFData) SkipCurrentGroup();
+    BlockEntered(depth);
+}
+
+// The group that entered a block goes back when it closes; the tables start afresh.
+void TQzRTFReader::BlockEntered(int savedTableDepth) {
+    TGroup& g = Top();
+    g.RestoresBlock = true;
+    g.SavedTableDepth = savedTableDepth;
+    g.InTable = false;
+    g.ParProps.clear();
+    FTableDepth = 0;
 }
 
 // ---------------------------------------------------------------- text
@@ -826,116 +784,19 @@ void TQzRTFReader::ResolveStyleLinks() {
     FPendingStyles.clear();
 }
 
-void TQzRTFReader::ApplyParProps(TParagraph* par) {
-    if (!par) return;
+// The builder asks for the group's paragraph style and properties when it creates a paragraph.
+void TQzRTFReader::FormatParagraph(TParagraph& par) {
+    if (FStack.empty()) return;
     if (const int nr = Top().StyleNr; nr >= 0 && !FOptNoStyles && !FOptNoParStyles)
-        if (const int id = StyleIdOf(nr)) par->SetStyle(id, false, false);
+        if (const int id = StyleIdOf(nr)) par.SetStyle(id, false, false);
     for (const auto& [code, value] : Top().ParProps) {
-        if (value == 0) par->ADel(code);
-        else par->ASet(code, value);
+        if (value == 0) par.ADel(code);
+        else par.ASet(code, value);
     }
 }
 
-int TQzRTFReader::TableDepth() const { return FTableDepth; }
-
-TQzRTFTableStack& TQzRTFReader::Level(int depth) {
-    depth = std::clamp(depth, 0, limits::kMaxTableDepth - 1);
-    while (static_cast<int>(FTableVar.size()) <= depth) FTableVar.push_back(std::make_unique<TQzRTFTableStack>());
-    return *FTableVar[static_cast<std::size_t>(depth)];
-}
-
-void TQzRTFReader::CloseTables() {
-    for (auto& l : FTableVar) {
-        l->FTableParent = l->FTableRow = l->FCell = nullptr;
-        l->FInsideCell = false;
-    }
-}
-
-void TQzRTFReader::PrepareParagraph() {
-    if (!FWorkRTFData) return;
-    if (PrepareTextBoxParagraph()) return;
-    TGroup& g = Top();
-    if (g.InTable) {
-        OpenCell(TableDepth());
-        return;
-    }
-    if (!FTableVar.empty() && FTableVar[0]->FTableParent) {
-        // Text outside the table: the table ends, a paragraph follows it.
-        TParagraph* table = FTableVar[0]->FTableParent;
-        CloseTables();
-        FParLevel = 0;
-        FCurrentParagraph = table;
-        FPendingPar = true;
-    }
-    if (!FPendingPar && FCurrentParagraph) return;
-    if (FCurrentParagraph && FCurrentParagraph->ParentPar()) {
-        // Back to the top level of the block.
-        TParagraph* top = FCurrentParagraph;
-        while (top->ParentPar()) top = top->ParentPar();
-        FCurrentParagraph = top;
-        FParLevel = 0;
-    }
-    NewParagraph(kParCapacity);
-    ApplyParProps(FCurrentParagraph);
-    SectionParagraphCreated(FCurrentParagraph);
-    FPendingPar = false;
-}
-
-void TQzRTFReader::OpenCell(int depth) {
-    depth = std::clamp(depth, 0, limits::kMaxTableDepth - 1);
-    // Deeper levels end: their tables are complete.
-    for (std::size_t d = static_cast<std::size_t>(depth) + 1; d < FTableVar.size(); ++d) {
-        TQzRTFTableStack& l = *FTableVar[d];
-        l.FTableParent = l.FTableRow = l.FCell = nullptr;
-        l.FInsideCell = false;
-    }
-    bool opened = false;
-    for (int d = 0; d <= depth; ++d) {
-        TQzRTFTableStack& l = Level(d);
-        if (l.FInsideCell && l.FCell) continue;
-        if (!l.FTableParent) {
-            TParagraph* parent = d == 0 ? nullptr : Level(d - 1).FCell;
-            if (d == 0) {
-                if (FCurrentParagraph) {
-                    while (FCurrentParagraph->ParentPar()) FCurrentParagraph = FCurrentParagraph->ParentPar();
-                }
-                FParLevel = 0;
-                NewParagraph(4);
-            } else {
-                LinkNewParagraph(4, parent);
-            }
-            l.FTableParent = FCurrentParagraph;
-            l.FTableParent->SetParagraphType(qzIsTable);
-            l.FTableRow = nullptr;
-        }
-        if (!l.FTableRow) {
-            l.FTableRow = LinkNewParagraph(4, l.FTableParent);
-            l.FTableRow->SetParagraphType(qzIsTableRow);
-            if (d == 0) SectionParagraphCreated(l.FTableRow);
-            l.FCell = nullptr;
-        }
-        TParagraph* cell = LinkNewParagraph(kParCapacity, l.FTableRow);
-        cell->SetParagraphType(qzIsSTDPar);
-        cell->IncludeProp(paprIsTable);
-        ApplyParProps(cell);
-        l.FCell = cell;
-        l.FInsideCell = true;
-        opened = true;
-    }
-    // The text goes to the cell, or to a further paragraph of it after a paragraph end.
-    TParagraph* cell = Level(depth).FCell;
-    TParagraph* last = cell->LastChild();
-    if (opened) {
-        FCurrentParagraph = cell;
-        FPendingPar = false;
-    } else if (FPendingPar || (last && last->ParagraphType() == qzIsTable)) {
-        LinkNewParagraph(kParCapacity, cell);
-        ApplyParProps(FCurrentParagraph);
-        FPendingPar = false;
-    } else if (FCurrentParagraph != cell && (!FCurrentParagraph || !cell->Contains(FCurrentParagraph))) {
-        FCurrentParagraph = last ? last : cell;
-    }
-    FParLevel = 0;
+int TQzRTFReader::TextTableDepth() const {
+    return !FStack.empty() && FStack.back()->InTable ? FTableDepth + 1 : 0;
 }
 
 void TQzRTFReader::EndParagraph() {
@@ -944,112 +805,14 @@ void TQzRTFReader::EndParagraph() {
         AddUnicodeChar(10);
         return;
     }
-    PrepareParagraph();
-    FPendingPar = true;
-}
-
-void TQzRTFReader::EndCell(int depth) {
-    TQzRTFTableStack& l = Level(depth);
-    if (!l.FInsideCell) {
-        const bool was = Top().InTable;
-        Top().InTable = true;
-        OpenCell(depth);
-        Top().InTable = was;
-    }
-    l.FInsideCell = false;
-    FPendingPar = true;
-}
-
-void TQzRTFReader::EndRow(int depth) {
-    TQzRTFTableStack& l = Level(depth);
-    TQzRTFReadTable& def = l.FRowTbl;
-    if (!l.FTableRow && def.Cells.empty()) return;
-    if (def.Cells.empty()) Problem(20, u"Cellcount = 0 in TableDepth " + Number16(depth));
-    TParagraph* row = l.FTableRow;
-    TParagraph* table = l.FTableParent;
-    if (row) {
-        for (const auto& [code, value] : def.RowProps) row->ASet(code, value);
-        if (def.SpaceBetweenCellsH != 0) {
-            if (!row->AHasAttrib(QzAT_PaddingLeft)) row->ASet(QzAT_PaddingLeft, def.SpaceBetweenCellsH);
-            if (!row->AHasAttrib(QzAT_PaddingRight)) row->ASet(QzAT_PaddingRight, def.SpaceBetweenCellsH);
-        }
-        if (def.RowFlags & 1) row->IncludeProp(paprIsHeader);
-        if (def.RowFlags & 2) row->IncludeProp(paprIsFooter);
-        if (def.RowFlags & 0x800) row->IncludeProp(paprIsCollapsed);
-        if (def.RowFlags & 4) row->ASet(QzAT_ParKeep, 1);
-        if (def.RowFlags & 8) row->ASet(QzAT_ParKeepN, 1);
-        if (def.RowFlags & 0x10) row->IncludeProp(paprAutoFit);
-        if (def.RowFlags & 0x20) row->IncludeProp(paprRightToLeft);
-        if (!FOptIgnoreRowHeight && def.RowHeight < 0) {
-            row->ASet(QzAT_BoxMaxHeight, -def.RowHeight);
-            row->ASet(QzAT_BoxMinHeight, -def.RowHeight);
-        } else if (!FOptIgnoreRowHeight && def.RowHeight > 0) {
-            row->ASet(QzAT_BoxMinHeight, def.RowHeight);
-        }
-        if (table && def.RowAlign == 1) table->ASet(QzAT_Box_Align, 8);
-        if (table && def.RowAlign == 2) table->ASet(QzAT_Box_Align, 16);
-        const bool firstRow = table && table->ChildPar() == row;
-        // A row with more cells than its definition: the last defined cell's width is shared by it
-        // and the cells that follow (written back, each has a definition of its own).
-        std::size_t cellCount = 0;
-        for (TParagraph* cell = row->ChildPar(); cell; cell = cell->NextPar()) ++cellCount;
-        const std::size_t defined = def.Cells.size();
-        const bool extraCells = defined > 0 && cellCount > defined && !def.DroppedCells;
-        const int sharedWidth = extraCells ? std::max(1, def.Cells.back().Width / static_cast<int>(cellCount - defined + 1)) : 0;
-        std::size_t i = 0;
-        for (TParagraph* cell = row->ChildPar(); cell; cell = cell->NextPar(), ++i) {
-            cell->IncludeProp(paprIsTable);
-            if (i >= defined && !extraCells) continue;
-            const TQzRTFCellDef& cd = def.Cells[std::min(i, defined - 1)];
-            if (i < defined) {
-                for (const auto& [code, value] : cd.Props)
-                    if (!cell->AHasAttrib(code)) cell->ASet(code, value);
-                if (cd.BorderSides) cell->ASet(QzAT_BorderFlags, cd.BorderSides);
-            }
-            if (extraCells && i + 1 >= defined) {
-                cell->ASet(QzAT_COLWIDTH, sharedWidth);
-                continue;
-            }
-            if (defined == 1 && cellCount == 1) {
-                if (firstRow && table) table->ASet(QzAT_BoxWidth, cd.Width);
-            } else if ((cd.Flags & 0x100) && cd.BestWidth > 0) {
-                cell->ASet(QzAT_COLWIDTH_PC, 2 * cd.BestWidth);
-            } else if ((cd.Flags & 0x200) && cd.BestWidth > 0) {
-                cell->ASet(QzAT_COLWIDTH, cd.BestWidth);
-            } else {
-                cell->ASet(QzAT_COLWIDTH, cd.Width);
-            }
-            if ((cd.Flags & 1) && !FOptIgnoreRowMerge) {
-                cell->IncludeProp(paprRowMerge);
-                if (TParagraph* above = cell->RowUp(); above && !above->HasProp(paprRowMerge))
-                    above->IncludeProp(paprRowMergeFirst);
-            }
-            if (cd.Flags & 2) cell->IncludeProp(paprColMerge);
-        }
-        if (table && def.RowLeft != 0) table->ASet(QzAT_BoxMarginLeft, def.RowLeft);
-        if (table && def.AllWidth != 0 && !(def.RowFlags & 0x10) &&
-            (firstRow || table->AGetDef(QzAT_BoxWidth, 0) < def.AllWidth)) {
-            if (def.BoxWidth > 0) table->ASet(QzAT_BoxWidth, def.BoxWidth);
-            else if (def.BoxWidth_PC > 0) table->ASet(QzAT_BoxWidth_PC, def.BoxWidth_PC);
-            else if (!FOptIgnoreTableWidth && table->AGetDef(QzAT_BoxWidth, 0) < def.AllWidth)
-                table->ASet(QzAT_BoxWidth, def.AllWidth);
-        }
-    }
-    def.CellLast = 0;
-    l.FTableRow = nullptr;
-    l.FCell = nullptr;
-    l.FInsideCell = false;
-    if (depth > 0) def.Clear();  // a nested row's definition follows its cells
-    if (FCurrentParagraph && table) FCurrentParagraph->Optimize();  // the row's last text is complete
-    FCurrentParagraph = table ? table : FCurrentParagraph;
-    FPendingPar = true;
+    FBuilder->EndParagraph();
 }
 
 // ---------------------------------------------------------------- tables
 
 void TQzRTFReader::SetTableValue(int code, int value, bool cell) {
-    TQzRTFReadTable& def = Level(TableDepth()).FRowTbl;
-    std::vector<TQzRTFParValue>& props = cell ? def.PendingCell : def.RowProps;
+    TQzRowDef& def = RowDef();
+    std::vector<TQzRTFParValue>& props = cell ? def.Pending.Props : def.RowProps;
     for (auto& p : props)
         if (p.first == code) {
             p.second = value;
@@ -1072,102 +835,39 @@ void TQzRTFReader::StartField() {
 
 void TQzRTFReader::FieldResultStarts() {
     TGroup& g = Top();
-    if (FFields.empty() || !FFields.back()) {
-        g.FDestination = rdsNorm;
-        return;
-    }
+    g.FDestination = rdsNorm;
+    if (FFields.empty() || !FFields.back()) return;
     TField& f = *FFields.back();
     f.ResultStarted = true;
-    std::size_t pos = 0;
-    const std::u16string cmd = InstructionWord(f.Instruction, pos);
-    std::u16string upper;
-    for (char16_t c : cmd) upper.push_back(c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 32) : c);
-    g.FDestination = rdsNorm;
-    if (upper == u"HYPERLINK" && !FOptNoHyperlinks) {
-        std::u16string target, word;
-        while (!(word = InstructionWord(f.Instruction, pos)).empty()) {
-            if (word == u"\\l") {
-                target += u"#" + InstructionWord(f.Instruction, pos);
-            } else if (word.size() == 2 && word[0] == '\\') {
-                InstructionWord(f.Instruction, pos);  // switch argument
-            } else if (target.empty()) {
-                target = word;
-            }
-        }
-        PrepareParagraph();
-        if (PrintTextObj(qzobjHyperlink, u"", false, false, true, target)) {
-            f.NeedsClosing = true;
-            f.ClosingType = qzobjHyperlink;
-        }
-    } else if (upper == u"SYMBOL") {
-        // The character is in the instruction ("SYMBOL 74 \f "Wingdings""); the result is often empty.
-        std::u16string_view rest = std::u16string_view(f.Instruction).substr(std::min(pos, f.Instruction.size()));
-        while (!rest.empty() && (rest.front() == u' ' || rest.front() == u'\t')) rest.remove_prefix(1);
-        while (!rest.empty() && (rest.back() == u' ' || rest.back() == u'\t')) rest.remove_suffix(1);
-        if (!rest.empty() && rest.front() >= u'0' && rest.front() <= u'9') {
-            PrepareParagraph();
-            PrintTextObj(qzobjTextObject, u"SYMBOL", false, false, false, rest);
-            f.SkipResult = true;
-            SkipCurrentGroup();
-        }
-    } else if (upper == u"MERGEFIELD") {
-        if (!FOptNoMergeFields) {
-            PrepareParagraph();
-            PrintTextObj(qzobjMergeField, InstructionWord(f.Instruction, pos), false, false, false, u"");
-        }
-        f.SkipResult = true;
-        SkipCurrentGroup();
-    }
-}
-
-void TQzRTFReader::FinishField(TField& field) {
-    if (field.NeedsClosing && !FStack.empty()) {
-        const TQzRDS was = Top().FDestination;
-        Top().FDestination = rdsNorm;
-        PrepareParagraph();
-        PrintTextObj(field.ClosingType, u"", false, true, false, u"");
-        Top().FDestination = was;
-    }
+    f.State = FBuilder->StartFieldResult(f.Instruction);
+    if (f.State.SkipResult) SkipCurrentGroup();
 }
 
 void TQzRTFReader::FinishPicture() {
     std::unique_ptr<TPicture> pic = std::move(FPicture);
     if (!pic || FStack.empty()) return;
-    const bool binary = !pic->Binary.empty();
-    if (!binary && pic->Hex.size() < 2) return;  // nothing to show: the picture is dropped
     const TQzRDS was = Top().FDestination;
     if (was != rdsNorm && was != rdsFldrSlt) return;
-    PrepareParagraph();
-    TQzTextObj* obj = PrintTextObj(qzobjImage, u"", false, false, false, u"");
-    if (!obj) return;
-    // Twips: the goal size wins, else pixels at 15 twips each; both scaled.
-    const int w = pic->PicWGoal > 0 ? pic->PicWGoal : pic->PicW * 15;
-    const int h = pic->PicHGoal > 0 ? pic->PicHGoal : pic->PicH * 15;
-    obj->SetWidth(static_cast<int>(static_cast<long long>(w) * pic->ScaleX / 100));
-    obj->SetHeight(static_cast<int>(static_cast<long long>(h) * pic->ScaleY / 100));
-    obj->SetExtraProp(u"type", pic->Type);
-    obj->SetExtraProp(u"picw", Number16(pic->PicW));
-    obj->SetExtraProp(u"pich", Number16(pic->PicH));
-    obj->SetExtraProp(u"picwgoal", Number16(pic->PicWGoal));
-    obj->SetExtraProp(u"pichgoal", Number16(pic->PicHGoal));
-    obj->SetExtraProp(u"picscalex", Number16(pic->ScaleX));
-    obj->SetExtraProp(u"picscaley", Number16(pic->ScaleY));
-    // The bytes as lower-case hex, whichever form the file used.
-    std::string hex;
-    if (binary) {
+    TQzPictureData data;
+    if (!pic->Binary.empty()) {
+        // The bytes as hex, whichever form the file used.
         static constexpr char kDigits[] = "0123456789abcdef";
-        hex.reserve(pic->Binary.size() * 2);
+        data.Hex.reserve(pic->Binary.size() * 2);
         for (unsigned char b : pic->Binary) {
-            hex.push_back(kDigits[b >> 4]);
-            hex.push_back(kDigits[b & 15]);
+            data.Hex.push_back(kDigits[b >> 4]);
+            data.Hex.push_back(kDigits[b & 15]);
         }
     } else {
-        hex = std::move(pic->Hex);
-        if (hex.size() % 2) hex.pop_back();
-        for (char& c : hex)
-            if (c >= 'A' && c <= 'F') c = static_cast<char>(c + 32);
+        data.Hex = std::move(pic->Hex);
     }
-    obj->SetExtraProp(u"data", Ascii16(hex));
+    data.Type = std::move(pic->Type);
+    data.PicW = pic->PicW;
+    data.PicH = pic->PicH;
+    data.PicWGoal = pic->PicWGoal;
+    data.PicHGoal = pic->PicHGoal;
+    data.ScaleX = pic->ScaleX;
+    data.ScaleY = pic->ScaleY;
+    FBuilder->Picture(std::move(data));
 }
 
 // ---------------------------------------------------------------- clean-up
@@ -1179,11 +879,7 @@ void TQzRTFReader::Cleanup() {
     ApplyDefaultCharAttrs();
     FWorkRTFData = FRTFData;
     TParagraph* last = FRTFData->LastPar();
-    if (last && last->ParagraphType() == qzIsTable) {
-        FCurrentParagraph = last;
-        FParLevel = 0;
-        NewParagraph(kParCapacity);
-    }
+    FBuilder->FinishTables();
     if (FOptParAsNewLine && last && last->ParagraphType() == qzIsSTDPar && last->CharCount() > 0 &&
         last->CharAt(last->CharCount() - 1) == 10)
         last->DeleteChar(last->CharCount() - 1);

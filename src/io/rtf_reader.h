@@ -10,6 +10,7 @@
 
 #include "document/char_attr.h"
 #include "document/colors.h"
+#include "io/builder/doc_builder.h"
 #include "io/reader_base.h"
 #include "io/rtf_tokenizer.h"
 
@@ -45,42 +46,12 @@ enum TQzRDS : std::uint8_t {
 };
 
 // One property a group collected for the next paragraph (attribute code, value).
-using TQzRTFParValue = std::pair<int, int>;
+using TQzRTFParValue = TQzParValue;
 
 // Most cells a row definition holds; further cells are dropped.
-inline constexpr int kMaxRtfRowCells = 301;
+inline constexpr int kMaxRtfRowCells = TQzDocBuilder::kMaxRowCells;
 
-// A cell of a row definition.
-struct TQzRTFCellDef {
-    int Width = 0;        // twips (from the cellx edges)
-    int BestWidth = 0;    // clwWidth
-    int Flags = 0;        // 1 vertical merge continuation, 2 horizontal continuation, 0x100/0x200 best width unit
-    int BorderSides = 0;  // side bits of the cell's border words
-    std::vector<TQzRTFParValue> Props;  // paddings, borders, shading, vertical alignment
-};
-
-// The row definition of one nesting depth.
-struct TQzRTFReadTable {
-    std::vector<TQzRTFCellDef> Cells;
-    std::vector<TQzRTFParValue> PendingCell;  // properties of the cell being defined
-    int PendingFlags = 0, PendingBestWidth = 0, PendingBorderSides = 0;
-    int CellLast = 0, RowLeft = 0, AllWidth = 0, BoxWidth = 0, BoxWidth_PC = 0;
-    int RowAlign = -1, RowHeight = 0, RowFlags = 0, WidthUnit = 0, SpaceBetweenCellsH = 0;
-    std::vector<TQzRTFParValue> RowProps;
-    bool DroppedCells = false;  // reported once per definition
-    void Clear() { *this = TQzRTFReadTable(); }
-};
-
-// The open table, row and cell of one nesting depth.
-struct TQzRTFTableStack {
-    TParagraph* FTableParent = nullptr;
-    TParagraph* FTableRow = nullptr;
-    TParagraph* FCell = nullptr;  // the last cell of the open row
-    bool FInsideCell = false;     // FCell still takes text
-    TQzRTFReadTable FRowTbl;
-};
-
-class TQzRTFReader : public TQzCustomTextReader {
+class TQzRTFReader : public TQzCustomTextReader, private IQzBuilderClient {
 public:
     explicit TQzRTFReader(TQzRTFDataCollection* doc);
     ~TQzRTFReader() override;
@@ -97,14 +68,12 @@ public:
     double FWrittenByZorvaneVersion = 0;  // version of this program that wrote the file, 0 unknown
 
     struct TGroup;
-    struct TBlockContext;
     struct TField;
     struct TPicture;
     struct TLists;
     struct TSections;
 
 protected:
-    void BlockFinished() override;  // footnote numbers
     virtual void EnterDestination(int id, int value);
     virtual void LeaveDestination(TGroup& closing);
     virtual void DoControlWord(int id, int value, bool section);
@@ -123,16 +92,12 @@ private:
     void EmitUnicode(int value);
     void AppendString(char16_t c);
     void AppendStringByte(std::uint8_t byte);
-    // Paragraphs and tables.
-    void PrepareParagraph();
-    void ApplyParProps(TParagraph* par);
+    // Paragraphs and tables: the builder makes them; the reader tells it the group's state.
+    void FormatParagraph(TParagraph& par) override;
+    int TextTableDepth() const override;
+    void PrepareParagraph() { FBuilder->Paragraph(); }
     void EndParagraph();
-    void OpenCell(int depth);
-    void CloseTables();
-    void EndCell(int depth);
-    void EndRow(int depth);
-    TQzRTFTableStack& Level(int depth);
-    int TableDepth() const;
+    TQzRowDef& RowDef() { return FBuilder->RowDef(FTableDepth + 1); }
     // Destinations.
     void FinishFontEntry();
     void FlushFontNameBytes();
@@ -140,10 +105,12 @@ private:
     void FinishColorEntry();
     void StartField();
     void FieldResultStarts();
-    void FinishField(TField& field);
     void FinishPicture();
     void EnterBlock(TQzPagePropertyKind kind, TQzPagePropertyRange range, std::u16string_view name,
                     int sectionID = 0);
+    void EnterTextBox();
+    void FootnoteStarts();
+    void BlockEntered(int savedTableDepth);  // the top group entered a builder block or text box
     void Cleanup();
     void FinishStyleEntry(TGroup& entry);
     void ResolveStyleLinks();
@@ -175,23 +142,12 @@ private:
     // The first two answer true when they took the word or destination.
     bool SectionControlWord(int id, int value, bool section);
     bool EnterSectionDestination(int id, int value);
-    void SectionParagraphCreated(TParagraph* par);  // a body paragraph or row at the top level was created
-    bool PrepareTextBoxParagraph();                  // true when the text goes into a text box
-    void EnterTextBox();
-    void LeaveTextBox(TBlockContext& restored);
-    std::unique_ptr<TBlockContext> SaveBlockContext();
-    void FootnoteStarts();
-    void FinishSections();
-    void SelectSectionBlock(TQzPagePropertyKind kind, TQzPagePropertyRange range, std::u16string_view name,
-                            int sectionID);
     TSections& Sections();
 
     TRtfTokenizer* FTok = nullptr;
+    std::unique_ptr<TQzDocBuilder> FBuilder;  // one per Parse
     std::vector<std::unique_ptr<TGroup>> FStack;
-    std::unique_ptr<TQzRTFReadTable> FRootDef;
-    std::vector<std::unique_ptr<TQzRTFTableStack>> FTableVar;
-    int FTableDepth = 0;
-    bool FPendingPar = true;          // the next text starts a new paragraph
+    int FTableDepth = 0;              // nesting of the text's table, 0-based ("\itap" minus one)
     bool FAnyTooDeep = false;
     bool FRootClosed = false;         // a skipped destination closed the root group
     std::u16string FCurrentString;
@@ -209,7 +165,6 @@ private:
     std::vector<std::unique_ptr<TField>> FFields;
     std::unique_ptr<TPicture> FPicture;
     int FLastAction = 0;
-    int FFootnoteNr = 0;
     std::unordered_map<int, int> FStyleIds;  // RTF style number -> document style id
     struct TStyleLink { int StyleId, BasedOnNr, NextNr; };
     std::vector<TStyleLink> FStyleLinks;  // base and next styles, resolved after reading
