@@ -7,6 +7,7 @@ PACKAGES=(
   g++ cmake ninja-build ccache pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev zlib1g-dev libzip-dev libxml2-utils
+  libfreetype-dev libharfbuzz-dev libfontconfig-dev
   qt6-base-dev qt6-qpa-plugins libqscintilla2-qt6-dev
   fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea fonts-dejavu-core
   xvfb xauth poppler-utils

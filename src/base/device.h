@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <climits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,13 +38,45 @@ struct FontMetrics {
     int overhang = 0;  // extra width of synthetic italic or bold
 };
 
-// Measures fonts and text; the Qt layer implements it over the platform's fonts.
+// The font file a request resolves to, so that painting draws with exactly the measured font.
+struct FontFace {
+    std::string file;   // path of the font file; empty when the measurer has no files
+    int faceIndex = 0;  // face inside a collection file
+    bool syntheticBold = false, syntheticItalic = false;  // style the file lacks, to be faked
+
+    bool operator==(const FontFace&) const = default;
+};
+
+// How a run of text is shaped.
+enum class ShapeDirection { LeftToRight, RightToLeft };
+
+// Measures fonts and text: the font library in platform/fonts implements it over font files,
+// the fixed measurer below serves tests.
 class IMeasurer {
 public:
     virtual ~IMeasurer() = default;
     virtual FontMetrics Metrics(const FontRequest& font) = 0;
     // Advance width of the text in device pixels; 0 for empty text.
     virtual std::int64_t TextWidth(const FontRequest& font, std::u16string_view text) = 0;
+    // Shapes text as one run: advances[i] gets the advance of UTF-16 unit i in device pixels
+    // (0 for a unit inside a cluster, the cluster's advance on its first unit) and glyphs[i]
+    // its glyph index (0 where there is none). Both arrays hold text.size() entries. The
+    // default measures every unit alone and knows no glyphs.
+    virtual void ShapeRun(const FontRequest& font, std::u16string_view text, ShapeDirection direction, bool kerning,
+                          std::int32_t* advances, std::uint32_t* glyphs) {
+        (void)direction;
+        (void)kerning;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const std::int64_t w = TextWidth(font, text.substr(i, 1));
+            advances[i] = static_cast<std::int32_t>(w < 0 ? 0 : w > INT32_MAX ? INT32_MAX : w);
+            glyphs[i] = 0;
+        }
+    }
+    // The file the font resolves to; empty without font files.
+    virtual FontFace Face(const FontRequest& font) {
+        (void)font;
+        return {};
+    }
 };
 
 // A reference device with a fixed resolution (96 dpi screen, 600 dpi printer in tests).

@@ -32,4 +32,7 @@ int Text(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 // `dump IN`: the canonical dump of the document model.
 int Dump(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 
+// `layout IN [-dpi N]`: formats the document into pages and prints the layout dump.
+int Layout(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+
 }  // namespace lumvex::cli

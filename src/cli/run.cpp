@@ -14,6 +14,7 @@ constexpr const char* kUsage =
     "                                   convert a document (writer by NAME or OUT's extension)\n"
     "  text IN                          the document's text as UTF-8, one paragraph a line\n"
     "  dump IN                          the canonical dump of the document model\n"
+    "  layout IN [-dpi N]               format into pages and print the layout dump\n"
     "\n"
     "Run 'lumvex-cli COMMAND --help' for the options of a command.\n"
     "  --help      show this help\n"
@@ -40,6 +41,7 @@ int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     if (cmd == "convert") return Convert(rest, out, err);
     if (cmd == "text") return Text(rest, out, err);
     if (cmd == "dump") return Dump(rest, out, err);
+    if (cmd == "layout") return Layout(rest, out, err);
     std::fprintf(err, "lumvex-cli: unknown command '%s'\n%s", cmd.c_str(), kUsage);
     return kExitError;
 }

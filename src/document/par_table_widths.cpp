@@ -64,14 +64,14 @@ std::vector<TParagraph*> ChildrenOf(const TParagraph* par) {
 
 }  // namespace
 
-int TParagraph::CellWidthTwips() const { return PxToTw(FLayout ? FLayout->FIsWidth : 0, Ppi(*this)); }
+int TParagraph::CellWidthTwips() const { return PxToTw(FIsWidth, Ppi(*this)); }
 
-void TParagraph::SetCellWidthTwips(int value) { LayoutData().FIsWidth = TwToPx(value, Ppi(*this)); }
+void TParagraph::SetCellWidthTwips(int value) { FIsWidth = TwToPx(value, Ppi(*this)); }
 
 int TParagraph::_IsWidthTw() const {
     int v = 0;
     if (FParagraphType == qzIsTable && AGet(QzAT_BoxWidth, v)) return v;
-    const int isWidth = FLayout ? FLayout->FIsWidth : 0;
+    const int isWidth = FIsWidth;
     if (isWidth != 0 || (IsTableCell() && IsColCont(this))) return PxToTw(isWidth, Ppi(*this));
     if (!IsTableCell()) return 0;
     if (AGet(QzAT_COLWIDTH, v) && v != 0) return v;

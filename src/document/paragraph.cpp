@@ -139,7 +139,6 @@ void TParagraph::Resize(int newCap) {
     FText = std::move(block);
     FHasAttr = attrs;
     FRunCount = 0;
-    if (FLayout && !FLayout->CharPos.empty()) FLayout->CharPos.resize(n);
     if (FObjects) FObjects->index.resize(n, 0);
     FCapacity = newCap;
 }
@@ -212,17 +211,6 @@ int TParagraph::AttrRunEnd(int pos, int limit) const {
 #endif
     while (i < limit && words[i] == word) ++i;
     return i;
-}
-
-TQzParLayoutData& TParagraph::LayoutData() {
-    if (!FLayout) FLayout = std::make_unique<TQzParLayoutData>();
-    return *FLayout;
-}
-
-std::vector<TQzCharPos>& TParagraph::AllocCharPos() {
-    auto& cp = LayoutData().CharPos;
-    cp.resize(static_cast<size_t>(std::max(FCapacity, 1)));
-    return cp;
 }
 
 // ---------------------------------------------------------------- objects
@@ -341,12 +329,6 @@ void TParagraph::RawInsert(int index, int n, bool shiftMarkers) {
     const size_t at = static_cast<size_t>(index), to = static_cast<size_t>(index + n);
     std::memmove(Items() + to, Items() + at, tail * sizeof(char16_t));
     if (Attrs()) std::memmove(Attrs() + to, Attrs() + at, tail * 4);
-    if (FLayout && !FLayout->CharPos.empty()) {
-        auto& cp = FLayout->CharPos;
-        std::move_backward(cp.begin() + static_cast<long>(at), cp.begin() + static_cast<long>(at + tail),
-                           cp.begin() + static_cast<long>(to + tail));
-        std::fill(cp.begin() + static_cast<long>(at), cp.begin() + static_cast<long>(to), TQzCharPos{});
-    }
     if (FObjects) {
         auto& ix = FObjects->index;
         std::move_backward(ix.begin() + static_cast<long>(at), ix.begin() + static_cast<long>(at + tail),
@@ -443,11 +425,6 @@ bool TParagraph::DeleteChars(int index, int count) {
     if (tail > 0) {
         std::memmove(Items() + at, Items() + from, tail * sizeof(char16_t));
         if (Attrs()) std::memmove(Attrs() + at, Attrs() + from, tail * 4);
-        if (FLayout && !FLayout->CharPos.empty()) {
-            auto& cp = FLayout->CharPos;
-            std::move(cp.begin() + static_cast<long>(from), cp.begin() + static_cast<long>(from + tail),
-                      cp.begin() + static_cast<long>(at));
-        }
         if (FObjects) {
             auto& ix = FObjects->index;
             std::move(ix.begin() + static_cast<long>(from), ix.begin() + static_cast<long>(from + tail),
@@ -480,20 +457,11 @@ bool TParagraph::DeleteMarkedChar(bool childrenToo) {
             p->Items()[ws] = p->Items()[rs];
             p->Attrs()[ws] = p->Attrs()[rs];
             if (p->FObjects) p->FObjects->index[ws] = p->FObjects->index[rs];
-            if (p->FLayout && !p->FLayout->CharPos.empty()) p->FLayout->CharPos[ws] = p->FLayout->CharPos[rs];
             ++w;
         }
         keptBefore[static_cast<size_t>(p->FCharCount)] = w;
         if (w == p->FCharCount) continue;
         any = true;
-        if (p->FLayout) {
-            for (TLine& ln : p->FLayout->Lines) {
-                const int s = std::clamp(ln.StartPos, 0, p->FCharCount);
-                const int e = std::clamp(ln.StartPos + ln.Len, s, p->FCharCount);
-                ln.StartPos = keptBefore[static_cast<size_t>(s)];
-                ln.Len = keptBefore[static_cast<size_t>(e)] - ln.StartPos;
-            }
-        }
         if (p->HasProp(paprHasDroppedMarker))
             if (TQzRTFDataCursor* cur = p->Cursor()) {
                 // Each marker keeps pointing at the same kept character.
@@ -716,7 +684,6 @@ void TParagraph::SplitMoveTail(TParagraph& n, int posinpar) {
         n.Changed();
     }
     FCharCount = posinpar;
-    if (FLayout && !FLayout->CharPos.empty()) std::fill(FLayout->CharPos.begin() + posinpar, FLayout->CharPos.end(), TQzCharPos{});
     OptimizeObjectRefs();
     Optimize();
     Changed();

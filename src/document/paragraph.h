@@ -167,27 +167,17 @@ enum TParOneParState : std::uint32_t {
     qzstIsDivTreeParagraph = 1u << 28, qzstClipParOnPaint = 1u << 29,
 };
 
-// A measured character (layout pixels).
-struct TQzCharPos {
-    std::int16_t Height = 0, Width = 0, BASE = 0, xoff = 0;
-};
-
-// A formatted line: the run of characters it shows. Layout adds its own data.
-struct TLine {
-    int StartPos = 0;  // first character
-    int Len = 0;       // characters on the line
-};
-
-// Layout results kept in a paragraph, allocated when layout first asks for them.
-struct TQzParLayoutData {
-    std::vector<TQzCharPos> CharPos;  // empty until measured; else as long as the text arrays
-    std::vector<TLine> Lines;
-    std::vector<int> RTLCursorPos, RTLCursorPosW;
-    int FFormattedHeight = 0, FStartLineNr = 0, _RunID = 0, _Y = 0, _Y1 = 0;
-    int pagenr = 0, lastpagenr = 0, lasty = 0;
-    int _DefaultHeight = 0, _DefaultBase = 0, _DefaultWidth = 0;
-    int FPaddingL = 0, FPaddingT = 0, FPaddingR = 0, FPaddingB = 0;
-    int FMinWidth = 0, FMaxWidth = 0, FIsWidth = 0;
+// Layout results of a paragraph (measured characters, lines, placement). Their types and code
+// belong to the layout library, which derives its record from this class; the model only owns
+// the record and asks it the two things writers and text objects need. A text change sets
+// paprMustInit and paprMustReformat, which tell the layout that the record is stale.
+class TQzParLayoutBase {
+public:
+    virtual ~TQzParLayoutBase() = default;
+    // The first character of every line after the first, ascending; empty when not broken.
+    virtual std::vector<int> LineStarts() const { return {}; }
+    // Advance width of character i in layout pixels; 0 when not measured or out of range.
+    virtual int CharWidth(int i) const { (void)i; return 0; }
 };
 
 // How CharAttrModify changes a code.
@@ -263,12 +253,11 @@ public:
     void Optimize();  // shrinks the arrays to CharCount + 1 and packs the words when that pays
     void Trim() { Optimize(); }
 
-    // --- layout results (allocated on demand)
-    TQzParLayoutData* Layout() const { return FLayout.get(); }
-    TQzParLayoutData& LayoutData();
-    // Allocates CharPos at the length of the text arrays.
-    std::vector<TQzCharPos>& AllocCharPos();
+    // --- layout results (the layout library creates and reads them; nullptr until then)
+    TQzParLayoutBase* Layout() const { return FLayout.get(); }
+    void SetLayout(std::unique_ptr<TQzParLayoutBase> layout) { FLayout = std::move(layout); }
     void ClearLayout() { FLayout.reset(); }
+    int FIsWidth = 0;  // width assigned by table layout, layout pixels (a table's or a cell's width)
 
     // --- text objects
     bool IsCharObject(int pos) const { return GetObjectIndex(pos) != 0; }
@@ -626,7 +615,7 @@ private:
     // Packed: CharItem followed by FRunCount runs.
     std::unique_ptr<std::byte[]> FText;
     std::unique_ptr<TObjects> FObjects;        // created with the first object
-    std::unique_ptr<TQzParLayoutData> FLayout;
+    std::unique_ptr<TQzParLayoutBase> FLayout;
     std::unique_ptr<TParExtras> FExtras;       // row style, template list, paragraph objects, parameters
     TParExtras& Extras();
     void ClearTemplateLinks();

@@ -155,9 +155,9 @@ void TQzTextObj::EmbeddedTextWidthAndLength(int& width, int& len) const {
     std::int64_t w = 0, n = 0;
     const int boundaries = ForRange(sp, s, ep, e, [&](TParagraph* p, int from, int to) {
         n += to - from;
-        const TQzParLayoutData* l = p->Layout();
-        if (!l || l->CharPos.empty()) return;  // not measured yet
-        for (int i = from; i < to && i < static_cast<int>(l->CharPos.size()); ++i) w += l->CharPos[static_cast<size_t>(i)].Width;
+        const TQzParLayoutBase* l = p->Layout();
+        if (!l) return;  // not measured yet
+        for (int i = from; i < to; ++i) w += l->CharWidth(i);
     });
     n += std::max(boundaries, 0);
     width = static_cast<int>(std::min<std::int64_t>(w, INT32_MAX));

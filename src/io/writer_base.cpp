@@ -462,9 +462,9 @@ bool TQzCustomTextWriter::WriteParagraphText(TParagraph* par, int a, int b) {
     a = std::max(a, 0);
     WritingPar = par;
     WritingParStyle = par;
-    const std::vector<TLine>* lines = FOptSoftlinebreaks && par->Layout() ? &par->Layout()->Lines : nullptr;
+    const std::vector<int> lineStarts = FOptSoftlinebreaks && par->Layout() ? par->Layout()->LineStarts() : std::vector<int>{};
     const bool objects = par->ObjectRefCount() > 0;
-    std::size_t nextLine = 1;
+    std::size_t nextLine = 0;
     for (int pos = a; pos < b && !FError; ++pos) {
         WritingPosInPar = pos;
         const std::uint32_t word = par->CharAttrWord(pos);
@@ -473,9 +473,9 @@ bool TQzCustomTextWriter::WriteParagraphText(TParagraph* par, int a, int b) {
             last_charattr_index = index;
             if (!UpdateCharAttrEx(index, par, pos)) return false;
         }
-        if (lines) {
-            while (nextLine < lines->size() && (*lines)[nextLine].StartPos < pos) ++nextLine;
-            if (nextLine < lines->size() && (*lines)[nextLine].StartPos == pos && pos > 0 &&
+        if (!lineStarts.empty()) {
+            while (nextLine < lineStarts.size() && lineStarts[nextLine] < pos) ++nextLine;
+            if (nextLine < lineStarts.size() && lineStarts[nextLine] == pos && pos > 0 &&
                 par->CharAt(pos - 1) != 10 && !WriteChar(10))
                 break;
         }
@@ -502,7 +502,7 @@ bool TQzCustomTextWriter::WriteParagraphText(TParagraph* par, int a, int b) {
             continue;
         }
         if ((word & QzCF_HyphenPoint) && !WriteHyphen()) return false;
-        if (FBaseWriteChar && !lines && !bWriteSubTexts) {
+        if (FBaseWriteChar && lineStarts.empty() && !bWriteSubTexts) {
             // A run of plain characters with the same attributes.
             int end = pos + 1;
             if (word & QzCF_HyphenPoint) {

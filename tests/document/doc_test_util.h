@@ -29,9 +29,6 @@ inline void CheckBlock(const TQzRTFDataBlock& block) {
         if (p->CharCount() > 0) {
             EXPECT_GE(p->Capacity(), p->CharCount() + 1);
         }
-        if (p->Layout() && !p->Layout()->CharPos.empty()) {
-            EXPECT_EQ(static_cast<int>(p->Layout()->CharPos.size()), p->Capacity());
-        }
         for (int i = 0; i < p->CharCount(); ++i) {
             const int ix = p->GetObjectIndex(i);
             if (!ix) continue;

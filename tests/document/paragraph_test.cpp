@@ -348,27 +348,6 @@ TEST_F(ParagraphTest, AttributeAtPositionFollowsTheWordBeforeASpace) {
     EXPECT_EQ(empty->GetCharAttrIndexAt(0), 6u);   // the previous paragraph's last character
 }
 
-TEST_F(ParagraphTest, LayoutDataIsAllocatedOnDemandAndShifted) {
-    TParagraph* p = body->FirstPar();
-    p->Insert(0, u"abc", 0u);
-    EXPECT_EQ(p->Layout(), nullptr);
-    auto& cp = p->AllocCharPos();
-    cp[0].Width = 10;
-    cp[2].Width = 30;
-    p->Insert(1, u"X", 0u);
-    EXPECT_EQ(p->Layout()->CharPos[0].Width, 10);
-    EXPECT_EQ(p->Layout()->CharPos[1].Width, 0);
-    EXPECT_EQ(p->Layout()->CharPos[3].Width, 30);
-    p->LayoutData().Lines = {{0, 2}, {2, 2}};
-    p->AddFlagAttr(0, 2, QzCF_Deleted);
-    EXPECT_TRUE(p->HasProp(paprHasMarkedChar));
-    EXPECT_TRUE(p->DeleteMarkedChar(false));
-    EXPECT_EQ(p->Layout()->Lines[0].Len, 0);
-    EXPECT_EQ(p->Layout()->Lines[1].StartPos, 0);
-    EXPECT_EQ(p->Layout()->Lines[1].Len, 2);
-    EXPECT_EQ(p->Layout()->CharPos[1].Width, 30);
-}
-
 // A million siblings and a deep chain are built and freed without recursion.
 TEST(ParagraphTree, MillionSiblingsAndDeepChainFreeIteratively) {
     testutil::DocFixture f;

@@ -55,7 +55,7 @@ TEST_F(TableWidthsTest, WidthsInTwips) {
     // A width from layout wins; it is kept in layout pixels (96 per inch here).
     TParagraph* c = row->GetChildren(2);
     c->SetCellWidthTwips(1445);
-    EXPECT_EQ(c->Layout()->FIsWidth, 96);
+    EXPECT_EQ(c->FIsWidth, 96);
     EXPECT_EQ(c->CellWidthTwips(), 1440);
     EXPECT_EQ(c->_IsWidthTw(), 1440);
     EXPECT_EQ(body->FirstPar()->_IsWidthTw(), 0);

@@ -303,8 +303,10 @@ TEST_F(TextObjTest, EmbeddedTextAcrossParagraphs) {
     EXPECT_EQ(open->GetContainedObject(QzObjTypeBit(qzobjImage))->ObjType(), qzobjImage);
     EXPECT_EQ(open->GetContainedObject(QzObjTypeBit(qzobjHyperlink)), nullptr);
     // Measured paragraphs add their widths; unmeasured ones add nothing.
-    auto& cp = p2->AllocCharPos();
-    cp[0].Width = 7;
+    struct Widths final : TQzParLayoutBase {
+        int CharWidth(int i) const override { return i == 0 ? 7 : 0; }
+    };
+    p2->SetLayout(std::make_unique<Widths>());
     int w = 0, len = 0;
     open->EmbeddedTextWidthAndLength(w, len);
     EXPECT_EQ(w, 7);

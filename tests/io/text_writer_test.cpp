@@ -59,8 +59,11 @@ TEST(TextWriter, SelectionNeverEndsItsLastParagraph) {
 TEST(TextWriter, SoftLineBreaks) {
     auto doc = MakeDoc();
     auto pars = SetParagraphs(*doc, {u"abcdef"});
-    auto& lines = pars[0]->LayoutData().Lines;
-    lines = {{0, 3}, {3, 3}};
+    // Lines as the layout would report them: "abc" and "def".
+    struct TwoLines final : TQzParLayoutBase {
+        std::vector<int> LineStarts() const override { return {3}; }
+    };
+    pars[0]->SetLayout(std::make_unique<TwoLines>());
     EXPECT_EQ(Save(*doc, "TXT-softlinebreaks,"), "abc\ndef");
     EXPECT_EQ(Save(*doc, "TXT"), "abcdef");
 }
