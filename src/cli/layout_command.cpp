@@ -10,6 +10,7 @@
 #include "io/registry.h"
 #include "layout/document_layout.h"
 #include "layout/layout_dump.h"
+#include "platform/fonts/font_measurer.h"
 
 namespace lumvex::cli {
 namespace {
@@ -49,10 +50,12 @@ int Layout(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
         std::fprintf(err, "lumvex-cli: layout needs one input file\n%s", kLayoutUsage);
         return kExitError;
     }
+    // Fonts the reader asks about are answered from the installed fonts.
+    QzRegisterFontInstalledQuery();
     DeviceEnvironment env;
     env.printer = std::make_shared<FixedReferenceDevice>(dpi);
     env.screen = env.printer;
-    env.measurer = std::make_shared<FixedMeasurer>();
+    env.measurer = QzMakeFontMeasurer();
     auto doc = std::make_unique<TQzRTFDataCollection>();
     auto props = TQzRTFProps::Create(&env);
     doc->SetRTFProps(props);

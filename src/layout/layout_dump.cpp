@@ -57,6 +57,13 @@ std::string DumpLayout(const TQzDocumentLayout& layout) {
                    " par " + std::to_string(ord.count(ln.Par) ? ord[ln.Par] : -1);
             if (ln.table_col) out += " col " + std::to_string(ln.table_col);
             if (tl) {
+                // Alignment: the offset before the first character and what justification adds after it.
+                const TQzParLayout* pl = ParLayoutOrNull(*ln.Par);
+                long shift = 0, spread = 0;
+                for (int i = tl->CharStart; i < tl->CharStart + tl->CharPLen && i < static_cast<int>(pl->CharPos.size()); ++i)
+                    (i == tl->CharStart ? shift : spread) += pl->CharPos[static_cast<size_t>(i)].xoff;
+                if (shift) out += " shift " + std::to_string(shift);
+                if (spread) out += " spread " + std::to_string(spread);
                 out += " chars " + std::to_string(tl->CharStart) + "+" + std::to_string(tl->CharPLen) + " \"" +
                        Shown(*ln.Par, tl->CharStart, tl->CharPLen) + "\"";
             }
