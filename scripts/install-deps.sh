@@ -5,6 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   g++ cmake ninja-build ccache pkg-config
+  clang libclang-rt-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev zlib1g-dev libzip-dev libxml2-utils
   libfreetype-dev libharfbuzz-dev libfontconfig-dev

@@ -207,13 +207,16 @@ TEST_F(TextObjFormTest, RandomRoundTrip) {
         const std::u16string values[] = {o->StoredSource(), o->Params()};
         const std::u16string read[] = {back->StoredSource(), back->Params()};
         for (int v = 0; v < 2; ++v)
-            if (!ambiguous(values[v])) EXPECT_EQ(U8(read[v]), U8(values[v])) << text;
+            if (!ambiguous(values[v])) {
+                EXPECT_EQ(U8(read[v]), U8(values[v])) << text;
+            }
         std::u16string noQuotes;
         for (char16_t c : o->Name())
             if (c != u'"') noQuotes.push_back(c);
         EXPECT_EQ(U8(back->Name()), U8(noQuotes));
-        if (o->Extra() && !std::any_of(o->Extra()->begin(), o->Extra()->end(), ambiguous))
+        if (o->Extra() && !std::any_of(o->Extra()->begin(), o->Extra()->end(), ambiguous)) {
             EXPECT_EQ(*back->Extra(), *o->Extra()) << text;
+        }
     }
 }
 

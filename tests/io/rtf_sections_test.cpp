@@ -285,7 +285,9 @@ TEST(RtfSections, OddNestingKeepsEveryWord) {
             return true;
         });
         for (const char* w : {"w1", "w2", "w3", "w4", "w5", "w6"})
-            if (Contains(rtf, w)) EXPECT_TRUE(Contains(all, w)) << w << " in " << rtf << "\n" << l.Dump();
+            if (Contains(rtf, w)) {
+                EXPECT_TRUE(Contains(all, w)) << w << " in " << rtf << "\n" << l.Dump();
+            }
         ExpectFixedPoint(Write(*l.doc));
     }
 }

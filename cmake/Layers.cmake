@@ -1,0 +1,247 @@
+# The layers of src/: which folders each folder may use, and which may link Qt. The top
+# CMakeLists.txt adds the folders in this order; lumvex_check_layers() checks every library's
+# links against the table at configure time and writes the map that the "layering" test uses to
+# check every #include line against those links (a library sees only the headers of what it links).
+#
+# One entry per folder, lowest first: the folder, QT when its targets may link Qt, then the
+# folders it may use. A folder below a listed one (io/builder, io/docx, ...) belongs to the
+# nearest listed folder above it, whether it has a target of its own or not.
+set(LUMVEX_LAYERS
+  "base"
+  "search base"
+  "document base"
+  # Images and text boxes; the document reaches them through interfaces it declares.
+  "objects document base"
+  "io objects document base"
+  # Formatting and painting over base's canvas and measuring interfaces; embedded objects are
+  # drawn through the document's interface, so layout does not use objects.
+  "layout document base"
+  # The measurer over font files; layout uses it only through base's interface.
+  "platform/fonts base"
+  "app/model search base"
+  "platform/qt QT platform/fonts layout io objects document base"
+  "search/ui QT platform/qt search app/model base"
+  "editor QT platform/qt platform/fonts layout io objects document base"
+  "app QT editor search/ui platform/qt app/model platform/fonts layout io objects document search base"
+  # The command-line tool, free of Qt; the Qt part of render lives in a folder of its own.
+  "cli platform/fonts layout io objects document search base"
+  "cli/render QT platform/qt platform/fonts layout io objects document base"
+)
+
+set(LUMVEX_LAYER_FOLDERS "")
+foreach(entry ${LUMVEX_LAYERS})
+  string(REPLACE " " ";" words "${entry}")
+  list(POP_FRONT words folder)
+  list(APPEND LUMVEX_LAYER_FOLDERS ${folder})
+  set(_lumvex_layer_qt_${folder} OFF)
+  if(words)
+    list(GET words 0 first)
+    if(first STREQUAL "QT")
+      set(_lumvex_layer_qt_${folder} ON)
+      list(POP_FRONT words)
+    endif()
+  endif()
+  set(_lumvex_layer_uses_${folder} ${words})
+endforeach()
+
+# _lumvex_layer_of(path_below_src out_var): the listed folder that a folder of src/ belongs to,
+# or "" when it belongs to none.
+function(_lumvex_layer_of rel out_var)
+  set(cur "${rel}")
+  while(NOT cur STREQUAL "")
+    if(cur IN_LIST LUMVEX_LAYER_FOLDERS)
+      set(${out_var} "${cur}" PARENT_SCOPE)
+      return()
+    endif()
+    get_filename_component(cur "${cur}" DIRECTORY)
+  endwhile()
+  set(${out_var} "" PARENT_SCOPE)
+endfunction()
+
+function(lumvex_layer_is_qt folder out_var)
+  set(${out_var} ${_lumvex_layer_qt_${folder}} PARENT_SCOPE)
+endfunction()
+
+# lumvex_folder_libraries(out_var folder...): the libraries defined in the folders (and the
+# folders below them) that are part of this build, in the order of the folders.
+function(lumvex_folder_libraries out_var)
+  set(result "")
+  foreach(folder ${ARGN})
+    if(NOT folder IN_LIST LUMVEX_BUILT_FOLDERS)
+      continue()
+    endif()
+    set(queue ${CMAKE_SOURCE_DIR}/src/${folder})
+    while(queue)
+      list(POP_FRONT queue dir)
+      get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+      get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+      list(APPEND queue ${subdirs})
+      foreach(t ${targets})
+        get_target_property(type ${t} TYPE)
+        if(type MATCHES "^(STATIC|SHARED|OBJECT)_LIBRARY$")
+          list(APPEND result ${t})
+        endif()
+      endforeach()
+    endwhile()
+  endforeach()
+  set(${out_var} ${result} PARENT_SCOPE)
+endfunction()
+
+# _lumvex_src_targets(out_var): every target defined below src/, with its folder in
+# _lumvex_folder_<target> (path below src/ of the CMakeLists.txt that defines it).
+function(_lumvex_src_targets out_var)
+  set(result "")
+  set(queue "")
+  foreach(folder ${LUMVEX_BUILT_FOLDERS})
+    list(APPEND queue ${CMAKE_SOURCE_DIR}/src/${folder})
+  endforeach()
+  set(seen "")
+  while(queue)
+    list(POP_FRONT queue dir)
+    if(dir IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${dir})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND queue ${subdirs})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/src ${dir})
+    foreach(t ${targets})
+      get_target_property(type ${t} TYPE)
+      if(type MATCHES "LIBRARY|EXECUTABLE")
+        list(APPEND result ${t})
+        set(_lumvex_folder_${t} "${rel}" PARENT_SCOPE)
+      endif()
+    endforeach()
+  endwhile()
+  set(${out_var} ${result} PARENT_SCOPE)
+endfunction()
+
+# lumvex_check_layers(map_file): fails the configure step when a library links a folder that
+# its layer may not use, or when a target lies in a folder the table does not know; then writes
+# map_file for cmake/CheckIncludes.cmake.
+function(lumvex_check_layers map_file)
+  _lumvex_src_targets(targets)
+  set(errors "")
+  set(owners "")
+  set(map "# Generated by cmake/Layers.cmake: targets of src/, their folders, sources and the\n# folders whose headers they may include.\n")
+  foreach(t ${targets})
+    set(folder "${_lumvex_folder_${t}}")
+    _lumvex_layer_of("${folder}" layer)
+    if(layer STREQUAL "")
+      string(APPEND errors "  src/${folder} (target ${t}) is in no layer: add it to LUMVEX_LAYERS in cmake/Layers.cmake\n")
+      continue()
+    endif()
+    # The direction is checked on the target's own links, the includes against all it links.
+    set(direct "")
+    foreach(prop LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(libs ${t} ${prop})
+      if(libs)
+        list(APPEND direct ${libs})
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES direct)
+    foreach(l ${direct})
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" l "${l}")
+      if(NOT TARGET ${l} OR l STREQUAL t OR NOT DEFINED _lumvex_folder_${l})
+        continue()
+      endif()
+      set(lfolder "${_lumvex_folder_${l}}")
+      _lumvex_layer_of("${lfolder}" llayer)
+      if(NOT llayer STREQUAL layer AND NOT llayer IN_LIST _lumvex_layer_uses_${layer})
+        string(APPEND errors "  ${t} (src/${folder}) links ${l} (src/${lfolder}), but ${layer} may use only: ${_lumvex_layer_uses_${layer}}\n")
+      endif()
+    endforeach()
+    _lumvex_collect_links(${t} links)
+    set(allowed "${folder}")
+    foreach(l ${links})
+      if(TARGET ${l} AND DEFINED _lumvex_folder_${l})
+        list(APPEND allowed "${_lumvex_folder_${l}}")
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES allowed)
+    if(NOT _lumvex_layer_qt_${layer})
+      foreach(l ${links})
+        if(l MATCHES "(^|[:/_-])Qt[0-9]*([:_A-Z]|$)" OR l MATCHES "libQt[0-9]")
+          string(APPEND errors "  ${t} (src/${folder}) links ${l}, but ${layer} is free of Qt\n")
+          break()
+        endif()
+      endforeach()
+    endif()
+    get_target_property(sources ${t} SOURCES)
+    get_target_property(source_dir ${t} SOURCE_DIR)
+    set(abs_sources "")
+    foreach(s ${sources})
+      if(s MATCHES "^\\$<")
+        continue()
+      endif()
+      get_filename_component(s "${s}" ABSOLUTE BASE_DIR ${source_dir})
+      list(APPEND abs_sources "${s}")
+    endforeach()
+    list(APPEND owners ${t})
+    string(APPEND map "set(LAYER_FOLDER_${t} \"${folder}\")\nset(LAYER_ALLOWED_${t} \"${allowed}\")\nset(LAYER_SOURCES_${t} \"${abs_sources}\")\n")
+  endforeach()
+  if(errors)
+    message(FATAL_ERROR "Layering:\n${errors}")
+  endif()
+  string(APPEND map "set(LAYER_TARGETS \"${owners}\")\n")
+  file(CONFIGURE OUTPUT ${map_file} CONTENT "${map}")
+endfunction()
+
+# lumvex_add_header_checks(): one translation unit per header of src/, each including only that
+# header, built with the flags of the library that owns the header's folder. A header that
+# misses an include of its own fails the build.
+function(lumvex_add_header_checks)
+  _lumvex_src_targets(targets)
+  set(folders "")
+  foreach(t ${targets})
+    list(APPEND folders "${_lumvex_folder_${t}}")
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  set(all_checks "")
+  foreach(folder ${folders})
+    # The folder's libraries give the flags; a folder of executables only gives their links.
+    set(libs "")
+    foreach(t ${targets})
+      if(_lumvex_folder_${t} STREQUAL folder)
+        get_target_property(type ${t} TYPE)
+        if(type STREQUAL "EXECUTABLE")
+          get_target_property(links ${t} LINK_LIBRARIES)
+          if(links)
+            list(APPEND libs ${links})
+          endif()
+        else()
+          list(APPEND libs ${t})
+        endif()
+      endif()
+    endforeach()
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.h)
+    set(tus "")
+    foreach(h ${headers})
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/src ${h})
+      get_filename_component(hdir "${rel}" DIRECTORY)
+      # Headers of a subfolder with targets of its own are checked with that folder's flags.
+      set(owner "")
+      set(cur "${hdir}")
+      while(NOT cur STREQUAL "")
+        if(cur IN_LIST folders)
+          set(owner "${cur}")
+          break()
+        endif()
+        get_filename_component(cur "${cur}" DIRECTORY)
+      endwhile()
+      if(NOT owner STREQUAL folder)
+        continue()
+      endif()
+      set(tu ${CMAKE_BINARY_DIR}/header_check/${rel}.cpp)
+      file(CONFIGURE OUTPUT ${tu} CONTENT "#include \"${rel}\"\n")
+      list(APPEND tus ${tu})
+    endforeach()
+    if(tus)
+      string(REPLACE "/" "_" id "${folder}")
+      add_library(lumvex_header_check_${id} OBJECT ${tus})
+      target_link_libraries(lumvex_header_check_${id} PRIVATE ${libs})
+      list(APPEND all_checks lumvex_header_check_${id})
+    endif()
+  endforeach()
+endfunction()
