@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 dir=build-fuzz
-CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS=-O1 \
+CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS=-O0 \
   -DLUMVEX_FUZZ=ON -DLUMVEX_TESTS=OFF -DLUMVEX_BENCH=OFF -DLUMVEX_QT=OFF >/dev/null
 cmake --build "$dir" --target lumvex_fuzz
 
