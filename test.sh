@@ -13,7 +13,7 @@ fuzz=yes
 if [ "${1:-}" = "--asan" ]; then
   shift
   dir=build-asan
-  cmake_args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMVEX_ASAN=ON -DLUMVEX_BENCH=OFF -DLUMVEX_WERROR=OFF)
+  cmake_args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMVEX_ASAN=ON -DLUMVEX_BENCH=OFF)
   fuzz=no
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
