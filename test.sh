@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test with ctest.
-#   ./test.sh          Release build in build/ (warnings are errors), then the libFuzzer targets
+#   ./test.sh          Release build in build/ (warnings are errors, every header compiled on its
+#                      own), then the libFuzzer targets
 #                      built with clang in build-fuzz/ and run once over their seeds
 #   ./test.sh --asan   AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
 #   extra arguments after the options go to ctest (for example -L unit)
@@ -8,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 dir=build
-cmake_args=(-DCMAKE_BUILD_TYPE=Release -DLUMVEX_WERROR=ON)
+cmake_args=(-DCMAKE_BUILD_TYPE=Release -DLUMVEX_WERROR=ON -DLUMVEX_HEADER_CHECK=ON)
 fuzz=yes
 if [ "${1:-}" = "--asan" ]; then
   shift
