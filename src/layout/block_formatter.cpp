@@ -52,7 +52,7 @@ public:
             PlaceUnit(*p);
             if (p == mustPlace) syncArmed = true;
         }
-        FinishPage();
+        FinishPage(true);
     }
 
     void SetSectionFromPage(const TQzVirtPage& pg) { startSectionID = pg.FPageSectionID; }
@@ -104,8 +104,9 @@ private:
         return hp->front()->TextHeight();
     }
 
-    void NewPage(bool hard) {
-        if (!pages.empty()) FinishPage();
+    // balancePrevious: the page ends a column section (not an overflow), so its columns balance.
+    void NewPage(bool hard, bool balancePrevious = false) {
+        if (!pages.empty()) FinishPage(balancePrevious);
         auto pg = std::make_unique<TQzVirtPage>();
         const int index = static_cast<int>(pages.size());
         pg->FOwner = &block;
@@ -169,8 +170,46 @@ private:
         }
     }
 
-    void FinishPage() {
+    // Column balancing: the lines of a page's columns are refilled so that the columns end at
+    // about the same height (target: total height / columns, 1/20 inch tolerance); nothing is
+    // done when the first column is at most half an inch taller than the target. Table rows
+    // stay as they are (their cells would come apart).
+    void BalanceColumns(TQzVirtPage& pg) {
+        const int cols = pg.FreeRectCount();
+        if (cols < 2 || ctx.Has(qzDisableBalancedColumns) || (pg.defcolmode & 1) || pg.LineCount() == 0) return;
+        std::int64_t total = 0;
+        for (const auto& ln : pg.fLineRes) {
+            if (ln.table_col || InTable(ln.Par)) return;
+            total += ln.h;
+        }
+        const int top = pg.FFreePageRects[0].Y;
+        const std::int64_t target = (total + cols - 1) / cols;
+        int firstBottom = top;
+        for (const auto& ln : pg.fLineRes)
+            if (ln.rectset_nr == 0) firstBottom = std::max(firstBottom, ln.Y + ln.h);
+        if (firstBottom - top - target <= ctx.YPpi() / 2 && pg.FFreePageRects[static_cast<size_t>(cols - 1)].LineCount > 0)
+            return;
+        const int tolerance = ctx.YPpi() / 20;
+        int col = 0, y = top;
+        for (auto& r : pg.FFreePageRects) r.LineCount = 0;
+        for (auto& ln : pg.fLineRes) {
+            if (y > top && y - top + ln.h > target + tolerance && col + 1 < cols) {
+                ++col;
+                y = top;
+            }
+            const TQzVirtPagePrintRect& r = pg.FFreePageRects[static_cast<size_t>(col)];
+            ln.x = r.x;
+            ln.w = r.w;
+            ln.Y = y;
+            ln.rectset_nr = col;
+            ++pg.FFreePageRects[static_cast<size_t>(col)].LineCount;
+            y += ln.h;
+        }
+    }
+
+    void FinishPage(bool balance = false) {
         TQzVirtPage& pg = Page();
+        if (balance) BalanceColumns(pg);
         if (pg.LineCount() > 0) pg.fLineRes.back().lineflags |= qzlfLastBeforePageBreak;
         // Footnote frames stacked at the bottom, the lowest ending at the bottom margin.
         int bottom = pg.FHeight - pg.FMarginBottom;
@@ -272,12 +311,12 @@ private:
                     --pagesMade;
                     NewPage(false);
                 } else {
-                    NewPage(false);
+                    NewPage(false, true);
                 }
             }
         }
         const bool hard = par.HasProp(paprNewPage) && !ctx.Has(qzfIgnoreHardPagebreaks) && !special;
-        if (hard && !PageEmpty()) NewPage(true);
+        if (hard && !PageEmpty()) NewPage(true, true);
         else if (!special && par.HasProp(paprNewColumn) && !RectEmpty()) NextRect();
         if (par.ParagraphType() == qzIsTable) {
             PlaceTable(par);
