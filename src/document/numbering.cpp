@@ -15,9 +15,12 @@ constexpr int kMaxStyleChain = 10;  // base styles followed, as for inherited pr
 constexpr int kDirectNumbering = 0;  // key of paragraphs numbered by their own codes
 
 // Paragraphs that hold other paragraphs and carry no number themselves. A list item keeps
-// its number when a nested list hangs below it.
+// its number when a nested list hangs below it, and a table cell its own first paragraph's
+// number when further paragraphs follow it.
 bool IsContainer(const TParagraph& p) {
-    return p.ParagraphType() == qzIsHTML_UOL || (p.ChildPar() != nullptr && p.ParagraphType() != qzIsHTML_LI);
+    if (p.ParagraphType() == qzIsHTML_UOL) return true;
+    if (!p.ChildPar() || p.ParagraphType() == qzIsHTML_LI) return false;
+    return !(p.ParentPar() && p.ParentPar()->ParagraphType() == qzIsTableRow);
 }
 
 const TParagraph* PrevNumberable(const TParagraph* p) {

@@ -20,6 +20,8 @@ struct TQzRTFReader::TGroup {
     TQzCharAttr CharAttr;                 // attributes in force when the group was opened
     int FCurrentCodePage = 1252;
     int UnicodeSkip = 1;                  // fallback characters after \u
+    int RunType = 0;                      // 0 low ANSI ("\\loch"), 1 high ANSI ("\\hich"), 2 double-byte ("\\dbch")
+    std::array<int, 3> RunFont{-1, -1, -1};  // RTF font number of each run type
     bool InTable = false;
     std::vector<TQzRTFParValue> ParProps; // properties the next paragraph takes
     bool RestoresBlock = false;           // the group entered a block or text box of the builder

@@ -488,7 +488,7 @@ void TQzRTFReader::PinListNumbers(TQzRTFDataBlock& block) {
     std::unordered_map<int, std::array<int, 10>> counters;  // list (group, or minus a simple style's id)
     int pins = 0;
     for (TParagraph* p = block.FirstParOrNull(); p && pins < kMaxPins; p = p->GetNext()) {
-        if (p->ChildPar()) continue;
+        if (p->ChildPar() && !(p->ParentPar() && p->ParentPar()->ParagraphType() == qzIsTableRow)) continue;
         const TQzParNumbering n = QzFindParNumberStyle(*p, options);
         if (!n.Numbered() || !n.style) continue;
         if (!FLists->CreatedSet.count(n.style->id())) continue;

@@ -53,7 +53,7 @@ void TQzRTFReader::DoControlWord(int id, int value, bool section) {
         const bool formatting = (id >= 5 && id <= 25 && id != 10) || (id >= 27 && id <= 37) || id == 574 ||
                                 id == 583 || id == 584 || id == 569;
         if (!formatting) return;
-    } else if (dest != rdsNorm && dest != rdsFldrSlt && dest != rdsNestRowProps && dest != rdsPicture) {
+    } else if (dest != rdsNorm && dest != rdsFldrSlt && dest != rdsPicture) {
         if (id == 543) g.UnicodeSkip = std::clamp(value, 0, 16);
         return;
     }
@@ -133,6 +133,13 @@ void TQzRTFReader::DoControlWord(int id, int value, bool section) {
             }
             break;
         case 543: g.UnicodeSkip = std::clamp(value, 0, 16); break;
+        case 590:  // loch, hich, dbch
+            g.RunType = std::clamp(value, 0, 2);
+            FAnyRunType = true;
+            break;
+        case 591:  // af: the font of the current run type, without changing the shown font
+            if (value >= 0 && value <= 31999) g.RunFont[g.RunType] = value;
+            break;
         case 545: FDefaultFontNrDEFF = value; break;
         // ---- paragraphs
         case 500:  // s: the paragraph style

@@ -27,9 +27,24 @@ constexpr int kMaxWordValue = 0xFFFFFF;
 
 int CodePageOfCharset(int charset, int ansiCodePage) {
     switch (charset) {
-        case 0: return ansiCodePage;
+        // A Western font in a double-byte document decodes its bytes as Western text.
+        case 0: return QzIsDbcsCodePage(ansiCodePage) ? 1252 : ansiCodePage;
         case 2: return 0;  // symbol fonts: bytes are the glyph codes
-        case 77: return 10000;
+        // Mac character sets; the double-byte ones and those without a Mac table of their own
+        // decode through the Windows page of the same script.
+        case 77: return 10000;  // Roman
+        case 78: return 932;    // Japanese
+        case 79: return 949;    // Korean
+        case 80: return 936;    // Chinese simplified (GB 2312)
+        case 81: return 950;    // Chinese traditional (Big5)
+        case 82: return 949;    // Korean (Johab)
+        case 83: return 1255;   // Hebrew
+        case 84: return 1256;   // Arabic
+        case 85: return 10006;  // Greek
+        case 86: return 10081;  // Turkish
+        case 87: return 874;    // Thai
+        case 88: return 10029;  // Central European
+        case 89: return 10007;  // Cyrillic
         case 128: return 932;
         case 129: return 949;
         case 134: return 936;
@@ -209,12 +224,23 @@ void TQzRTFReader::Run() {
     FTok = nullptr;
 }
 
+// A lead byte whose trail byte never came stands alone: it pairs with nothing of another group
+// or of a Unicode character.
+void TQzRTFReader::EndDoubleByteRun() {
+    if (!FDecoder.LastWasLead()) return;
+    FDecoder.Reset();
+    if (FCurrentParagraph) AddUnicodeChar(0xFFFD);
+}
+
 void TQzRTFReader::PushGroup() {
+    EndDoubleByteRun();
     auto g = std::make_unique<TGroup>();
     if (!FStack.empty()) {
         const TGroup& top = Top();
         g->FDestination = top.FDestination;
         g->FCurrentCodePage = top.FCurrentCodePage;
+        g->RunType = top.RunType;
+        g->RunFont = top.RunFont;
         g->UnicodeSkip = top.UnicodeSkip;
         g->InTable = top.InTable;
         g->ParProps = top.ParProps;
@@ -228,6 +254,7 @@ void TQzRTFReader::PushGroup() {
 }
 
 bool TQzRTFReader::PopGroup() {
+    EndDoubleByteRun();
     std::unique_ptr<TGroup> g = std::move(FStack.back());
     FStack.pop_back();
     LeaveDestination(*g);
@@ -308,7 +335,7 @@ void TQzRTFReader::EnterDestination(int id, int value) {
     switch (id) {
         case 18: g.FDestination = rdsFontTbl; FFontNr = -1; FFontName.clear(); FFontNameWide.clear(); break;
         case 19: g.FDestination = rdsColorTable; FColorMapTable.clear(); FRed = FGreen = FBlue = -1; break;
-        case 20: g.FDestination = rdsNestRowProps; break;
+        case 20: break;  // nesttableprops: a nested row's words, and text some generators put there
         case 22: g.FDestination = value == 0 ? rdsInfoGroup : rdsSkip; break;
         case 21:
             if (value >= 0 && value < static_cast<int>(std::size(kInfoNames)) && !FOptNoVariables &&
@@ -444,7 +471,7 @@ void TQzRTFReader::HandleText(std::string_view bytes) {
         std::size_t i = 0;
         while (i < bytes.size()) {
             std::size_t j = i;
-            if (!QzIsDbcsCodePage(FCurrentCodePage) || !FDecoder.LastWasLead())
+            if (!QzIsDbcsCodePage(TextCodePage()) || !FDecoder.LastWasLead())
                 while (j < bytes.size() && static_cast<unsigned char>(bytes[j]) < 0x80) ++j;
             if (j > i) {
                 if (const char32_t pending = cLastReadUnicode) {
@@ -474,9 +501,10 @@ void TQzRTFReader::EmitByte(std::uint8_t byte) {
             cLastReadUnicode = 0;
             PrintUnicodeEntity(pending);
         }
-        if (QzIsDbcsCodePage(FCurrentCodePage)) AddDBCSChar(byte, FCurrentCodePage);
-        else if (byte < 0x80 || FCurrentCodePage == 0) AddUnicodeChar(byte);
-        else AddANSIChar(byte, FCurrentCodePage);
+        const int cp = TextCodePage();
+        if (QzIsDbcsCodePage(cp)) AddDBCSChar(byte, cp);
+        else if (byte < 0x80 || cp == 0) AddUnicodeChar(byte);
+        else AddANSIChar(byte, cp);
         return;
     }
     AppendStringByte(byte);
@@ -531,6 +559,7 @@ void TQzRTFReader::EmitUnicode(int value) {
     const char16_t u = static_cast<char16_t>(static_cast<std::uint32_t>(value) & 0xFFFF);
     const TQzRDS dest = Top().FDestination;
     if (dest == rdsNorm || dest == rdsFldrSlt) {
+        EndDoubleByteRun();
         PrepareParagraph();
         if (u >= 0xDC00 && u <= 0xDFFF && cLastReadUnicode >= 0xD800 && cLastReadUnicode <= 0xDBFF) {
             const char32_t scalar = 0x10000 + ((cLastReadUnicode - 0xD800) << 10) + (u - 0xDC00);
@@ -556,6 +585,15 @@ void TQzRTFReader::EmitUnicode(int value) {
 }
 
 // ---------------------------------------------------------------- fonts and colours
+
+// The code page of 8-bit text: once the file names run types ("\\loch", "\\hich", "\\dbch"), the
+// font of the current run type decides (set by "\\f" or "\\af" under that type).
+int TQzRTFReader::TextCodePage() const {
+    if (!FAnyRunType || FStack.empty()) return FCurrentCodePage;
+    const TGroup& g = *FStack.back();
+    const auto it = FFontTbl.find(g.RunFont[g.RunType]);
+    return it != FFontTbl.end() ? it->second.CodePage : FCurrentCodePage;
+}
 
 int TQzRTFReader::FontCodePage() const {
     return FFontCharset >= 0 ? CodePageOfCharset(FFontCharset, FAnsiCodePage) : FAnsiCodePage;
@@ -628,6 +666,7 @@ void TQzRTFReader::SetFontNr(int nr, bool plain) {
     if (it->second.Index > 0 || (it->second.Index == 0 && !plain)) FAttrInterface->SetFont(it->second.Index);
     FCurrentCodePage = it->second.CodePage;
     Top().FCurrentCodePage = FCurrentCodePage;
+    Top().RunFont[Top().RunType] = nr;
 }
 
 void TQzRTFReader::SetCharStyle(TOneWrtStyle style, int value) {

@@ -23,7 +23,6 @@ enum TQzRDS : std::uint8_t {
     rdsAnyString,        // text collected into the current string (info items, names)
     rdsFontTbl,
     rdsColorTable,
-    rdsNestRowProps,     // row definition of a nested row: words only
     rdsPicture,
     rdsField,
     rdsFieldStringBuilder,
@@ -88,6 +87,7 @@ private:
     void HandleSymbol(std::uint8_t byte);
     void HandleText(std::string_view bytes);
     void EmitByte(std::uint8_t byte);
+    void EndDoubleByteRun();
     void EmitChar(char16_t c);
     void EmitUnicode(int value);
     void AppendString(char16_t c);
@@ -102,6 +102,7 @@ private:
     void FinishFontEntry();
     void FlushFontNameBytes();
     int FontCodePage() const;
+    int TextCodePage() const;
     void FinishColorEntry();
     void StartField();
     void FieldResultStarts();
@@ -160,6 +161,7 @@ private:
     std::vector<TColor> FColorMapTable;
     int FRed = -1, FGreen = -1, FBlue = -1;
     int FCurrentCodePage = 1252, FAnsiCodePage = 1252;
+    bool FAnyRunType = false;  // the file named a run type: its fonts decide 8-bit text
     int FDefaultFontNrDEFF = -1;
     TQzCharAttr FPlainAttr;
     std::vector<std::unique_ptr<TField>> FFields;

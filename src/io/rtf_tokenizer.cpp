@@ -152,7 +152,8 @@ void TRtfTokenizer::ReadControlWord(TRtfToken& token) {
     if (!AtEnd() && (FInput[FPos] == '-' || IsDigit(static_cast<unsigned char>(FInput[FPos]))))
         ReadParameter(token);
     // One blank or control byte ends the word and belongs to it; any other byte is read again.
-    if (!AtEnd() && static_cast<unsigned char>(FInput[FPos]) <= ' ') ++FPos;
+    // A tab is text: after "\\u1234" it is the fallback character, elsewhere a tab.
+    if (!AtEnd() && static_cast<unsigned char>(FInput[FPos]) <= ' ' && FInput[FPos] != '\t') ++FPos;
     if (token.Name() == "bin") ReadBinary(token);
 }
 
@@ -242,7 +243,8 @@ std::size_t TRtfTokenizer::SkipUnicodeFallback(std::int64_t count) {
             break;
         } else {
             ++FPos;
-            if (c < ' ') continue;  // line breaks inside the fallback do not count
+            // Line breaks inside the fallback do not count; a tab (as any other byte) is the character.
+            if (c == '\r' || c == '\n') continue;
         }
         ++skipped;
         --count;

@@ -101,7 +101,7 @@ TEST(RtfTokenizer, TokenSequences) {
         {"\\li-120 x", "\\li-120 'x'"},
         {"\\b  x", "\\b ' x'"},                              // one blank ends the word, the next is text
         {"\\b;x", "\\b ';x'"},                               // any other byte is read again
-        {"\\b\tx\\i\r\ny", "\\b 'x' \\i 'y'"},               // control bytes end a word too
+        {"\\b\tx\\i\r\ny", "\\b '\tx' \\i 'y'"},             // line ends end a word too; a tab is text
         {"\\li-x", "\\li 'x'"},                              // a lone "-" is no parameter
         {"\\fs007", "\\fs7"},
         {"ab\r\ncd\x01" "e\tf", "'ab' 'cd' 'e\tf'"},         // CR, LF, control bytes dropped; tab kept
