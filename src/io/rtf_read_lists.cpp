@@ -31,17 +31,6 @@ constexpr std::size_t kMaxLevels = 9;
 constexpr std::size_t kMaxLevelText = 256;
 constexpr std::size_t kMaxPNText = 64;
 
-// Action ids of the list and old-style numbering words.
-enum : int {
-    kActListId = 512, kActListSimple = 515, kActLevelStartAt = 518, kActLevelNfc = 519, kActLevelJc = 520,
-    kActLevelOld = 521, kActLevelPrev = 522, kActLevelPrevSpace = 523, kActLevelIndent = 524, kActLevelSpace = 525,
-    kActLevelFollow = 526, kActLevelLegal = 527, kActLevelNoRestart = 528, kActLs = 531, kActIlvl = 532,
-    kActPnLevel = 533, kActPnMode = 534, kActPnIndent = 535, kActPnFont = 536, kActPnFontSize = 537,
-    kActPnFlags = 538, kActPnStart = 539, kActPnCont = 540,
-};
-// Other word ids read inside a list level.
-enum : int { kActPard = 26, kActLi = 27, kActFi = 29, kActFont = 11, kActFontSize = 13, kActUc = 543 };
-
 bool IsListDest(TQzRDS d) {
     switch (d) {
         case rdsListTable: case rdsList: case rdsListLevel: case rdsLevelText: case rdsListOverrideTable:
@@ -81,18 +70,18 @@ TQzRTFReader::TLists& TQzRTFReader::Lists() {
     return *FLists;
 }
 
-bool TQzRTFReader::EnterListDestination(int id, int value) {
+bool TQzRTFReader::EnterListDestination(TRtfDest id, int value) {
     (void)value;
     TGroup& g = Top();
     const TQzRDS dest = g.FDestination;
     const bool noLists = FOptNoNumStyles || (FLoadOptions & QzOpt(loIgnoreListTable));
     const bool keepNumberText = FOptNoNumStyles || (FLoadOptions & QzOpt(loDontIgnoreNumberText));
     switch (id) {
-        case 37:  // listtable
+        case TRtfDest::listtable:  // listtable
             if (noLists) return false;
             g.FDestination = rdsListTable;
             return true;
-        case 38: {  // list
+        case TRtfDest::list: {  // list
             TLists& l = Lists();
             if (dest != rdsListTable || l.Lists.size() >= kMaxLists) return false;
             l.Lists.emplace_back();
@@ -101,7 +90,7 @@ bool TQzRTFReader::EnterListDestination(int id, int value) {
             g.FDestination = rdsList;
             return true;
         }
-        case 40: {  // listlevel
+        case TRtfDest::listlevel: {  // listlevel
             TLists& l = Lists();
             if (dest != rdsList || !l.CurList || l.CurList->Levels.size() >= kMaxLevels) return false;
             l.CurList->Levels.push_back(std::make_unique<TQzTextStyle>(FRTFProps));
@@ -110,24 +99,24 @@ bool TQzRTFReader::EnterListDestination(int id, int value) {
             g.FDestination = rdsListLevel;
             return true;
         }
-        case 43:  // leveltext
+        case TRtfDest::leveltext:  // leveltext
             if (dest != rdsListLevel || !Lists().CurLevel) return false;
             Lists().LevelText.clear();
             g.FDestination = rdsLevelText;
             return true;
-        case 41:  // listoverridetable
+        case TRtfDest::listoverridetable:  // listoverridetable
             if (noLists) return false;
             g.FDestination = rdsListOverrideTable;
             return true;
-        case 42:  // listoverride
+        case TRtfDest::listoverride:  // listoverride
             if (dest != rdsListOverrideTable || Lists().Overrides.size() >= kMaxOverrides) return false;
             Lists().Override = {};
             g.FDestination = rdsListOverride;
             return true;
-        case 46:  // listtext
-        case 50:  // pntext: the visible number, kept as text only when the lists are not read
+        case TRtfDest::listtext:  // listtext
+        case TRtfDest::pntext:  // pntext: the visible number, kept as text only when the lists are not read
             return keepNumberText;
-        case 47: {  // pn
+        case TRtfDest::pn: {  // pn
             if (FOptNoNumStyles || (FLoadOptions & QzOpt(loIgnoreNumberDefs)) || IsListDest(dest)) return false;
             // A definition inside another one (through a group of another kind) is skipped: the
             // inner one would take the outer one's record away.
@@ -141,11 +130,11 @@ bool TQzRTFReader::EnterListDestination(int id, int value) {
             g.FDestination = rdsPNDef;
             return true;
         }
-        case 48:  // pntxta
-        case 49:  // pntxtb
+        case TRtfDest::pntxta:  // pntxta
+        case TRtfDest::pntxtb:  // pntxtb
             if (dest != rdsPNDef) return false;
-            (id == 48 ? Lists().PNTextA : Lists().PNTextB).clear();
-            g.FDestination = id == 48 ? rdsPNTextA : rdsPNTextB;
+            (id == TRtfDest::pntxta ? Lists().PNTextA : Lists().PNTextB).clear();
+            g.FDestination = id == TRtfDest::pntxta ? rdsPNTextA : rdsPNTextB;
             return true;
         default:  // listname, liststylename, levelnumbers: nothing the model keeps
             return false;
@@ -165,15 +154,15 @@ bool TQzRTFReader::ListString(char16_t c) {
     return true;
 }
 
-bool TQzRTFReader::ListControlWord(int id, int value) {
+bool TQzRTFReader::ListControlWord(TRtfAct id, int value) {
     TGroup& g = Top();
     const TQzRDS dest = g.FDestination;
     if (!IsListDest(dest)) {
-        if (id == kActPard) {
+        if (id == TRtfAct::pard) {
             if (FLists) FLists->PNInParagraph = false;
             return false;
         }
-        if (id == kActLs) {
+        if (id == TRtfAct::ls) {
             if (dest == rdsStyleSheet) {
                 g.ListOverride = value;
                 return true;
@@ -200,26 +189,26 @@ bool TQzRTFReader::ListControlWord(int id, int value) {
             if (styleId && !(FLists && FLists->PNInParagraph)) SetListValue(QzAT_NumberFLAGS, 0);
             return true;
         }
-        if (id == kActIlvl) {
+        if (id == TRtfAct::ilvl) {
             if (value >= 0 && value <= 8) SetListValue(QzAT_NumberLevel, value + 1);
             return true;
         }
         // Old-style numbering words outside their definition mean nothing.
-        return id >= kActPnLevel && id <= kActPnCont;
+        return +id >= +TRtfAct::pnLevel && +id <= +TRtfAct::pnlvlcont;
     }
-    if (id == kActUc) return false;
+    if (id == TRtfAct::uc) return false;
     if (!FLists) return true;
     TLists& l = *FLists;
     switch (dest) {
         case rdsList:
             if (!l.CurList) break;
-            if (id == kActListId) l.CurList->ListId = value;
-            else if (id == kActListSimple) l.CurList->Simple = value != 0;
+            if (id == TRtfAct::listid) l.CurList->ListId = value;
+            else if (id == TRtfAct::listsimple) l.CurList->Simple = value != 0;
             break;
         case rdsListOverride:
-            if (id == kActListId) l.Override.ListId = value;
-            else if (id == kActLs) l.Override.Ls = value;
-            else if (id == kActLevelStartAt && l.Override.Start < 0) l.Override.Start = std::max(value, 0);
+            if (id == TRtfAct::listid) l.Override.ListId = value;
+            else if (id == TRtfAct::ls) l.Override.Ls = value;
+            else if (id == TRtfAct::levelstartat && l.Override.Start < 0) l.Override.Start = std::max(value, 0);
             break;
         case rdsListLevel: {
             TQzTextStyle* s = l.CurLevel;
@@ -228,23 +217,23 @@ bool TQzRTFReader::ListControlWord(int id, int value) {
                 if (on) s->ASet(QzAT_NumberFLAGS, s->AGetDef(QzAT_NumberFLAGS, 0) | bit);
             };
             switch (id) {
-                case kActLevelNfc: s->ASet(QzAT_NumberMode, value == 255 ? 0 : std::clamp(value, 0, 254) + 1); break;
-                case kActLevelStartAt: s->ASet(QzAT_Number_STARTAT, value); break;
-                case kActLevelJc: s->ASet(QzAT_Number_ALIGN, value); break;
-                case kActLevelIndent: s->ASet(QzAT_NumberINDENT, value); break;
-                case kActLevelSpace: s->ASet(QzAT_Number_SPACE, value); break;
-                case kActLevelOld: flag(1, value >= 1); break;
-                case kActLevelPrev: flag(2, value >= 1); break;
-                case kActLevelPrevSpace: flag(4, value >= 1); break;
-                case kActLevelFollow: flag(value == 1 ? 8 : 16, value == 1 || value == 2); break;
-                case kActLevelLegal: flag(32, value >= 1); break;
-                case kActLevelNoRestart: flag(64, value >= 1); break;
-                case kActLi: s->ASet(QzAT_IndentLeft, value); break;
-                case kActFi: s->ASet(QzAT_IndentFirst, value); break;
-                case kActFontSize:
+                case TRtfAct::levelnfc: s->ASet(QzAT_NumberMode, value == 255 ? 0 : std::clamp(value, 0, 254) + 1); break;
+                case TRtfAct::levelstartat: s->ASet(QzAT_Number_STARTAT, value); break;
+                case TRtfAct::leveljc: s->ASet(QzAT_Number_ALIGN, value); break;
+                case TRtfAct::levelindent: s->ASet(QzAT_NumberINDENT, value); break;
+                case TRtfAct::levelspace: s->ASet(QzAT_Number_SPACE, value); break;
+                case TRtfAct::levelold: flag(1, value >= 1); break;
+                case TRtfAct::levelprev: flag(2, value >= 1); break;
+                case TRtfAct::levelprevspace: flag(4, value >= 1); break;
+                case TRtfAct::levelfollow: flag(value == 1 ? 8 : 16, value == 1 || value == 2); break;
+                case TRtfAct::levellegal: flag(32, value >= 1); break;
+                case TRtfAct::levelnorestart: flag(64, value >= 1); break;
+                case TRtfAct::li: s->ASet(QzAT_IndentLeft, value); break;
+                case TRtfAct::fi: s->ASet(QzAT_IndentFirst, value); break;
+                case TRtfAct::fs:
                     if (value > 0 && value < 32767) s->ASet(QzAT_NumberFONTSIZE, value * 50);
                     break;
-                case kActFont:
+                case TRtfAct::f:
                     if (const auto it = FFontTbl.find(value); it != FFontTbl.end() && it->second.Index >= 0)
                         s->ASet(QzAT_NumberFONT, it->second.Index);
                     break;
@@ -256,16 +245,16 @@ bool TQzRTFReader::ListControlWord(int id, int value) {
             if (!l.PN) break;
             TQzTextStyle& s = *l.PN;
             switch (id) {
-                case kActPnLevel: l.PNLevel = value >= 1 && value <= 9 ? value : 0; break;
-                case kActPnMode: s.ASet(QzAT_NumberMode, value); break;
-                case kActPnIndent: s.ASet(QzAT_NumberINDENT, value); break;
-                case kActPnFontSize:
+                case TRtfAct::pnLevel: l.PNLevel = value >= 1 && value <= 9 ? value : 0; break;
+                case TRtfAct::pnMode: s.ASet(QzAT_NumberMode, value); break;
+                case TRtfAct::pnindent: s.ASet(QzAT_NumberINDENT, value); break;
+                case TRtfAct::pnfs:
                     if (value > 0 && value < 32767) s.ASet(QzAT_NumberFONTSIZE, value * 50);
                     break;
-                case kActPnFlags: s.ASet(QzAT_NumberFLAGS, s.AGetDef(QzAT_NumberFLAGS, 0) | value); break;
-                case kActPnStart: s.ASet(QzAT_Number_STARTAT, value); break;
-                case kActPnCont: l.PNCont = true; break;
-                case kActPnFont:
+                case TRtfAct::pnFlags: s.ASet(QzAT_NumberFLAGS, s.AGetDef(QzAT_NumberFLAGS, 0) | value); break;
+                case TRtfAct::pnstart: s.ASet(QzAT_Number_STARTAT, value); break;
+                case TRtfAct::pnlvlcont: l.PNCont = true; break;
+                case TRtfAct::pnf:
                     if (const auto it = FFontTbl.find(value); it != FFontTbl.end() && it->second.Index >= 0)
                         s.ASet(QzAT_NumberFONT, it->second.Index);
                     break;

@@ -26,15 +26,15 @@ TQzRTFReader::TSections& TQzRTFReader::Sections() {
 
 // ---------------------------------------------------------------- words
 
-bool TQzRTFReader::SectionControlWord(int id, int value, bool section) {
+bool TQzRTFReader::SectionControlWord(TRtfAct id, int value, bool section) {
     TGroup& g = Top();
     const bool text = g.FDestination == rdsNorm || g.FDestination == rdsFldrSlt;
     const bool pageIgnored = FOptNoPageInfo || FLoadBodyOnly || FOptOnlyBody || (FLoadOptions & QzOpt(loIgnorePageSize));
-    if (id == 337) {  // shp
+    if (id == TRtfAct::shp) {  // shp
         g.ShapeFlags |= 1;
         return true;
     }
-    if (id == 45) {  // chftn: the automatic number, shown where the footnote text has it
+    if (id == TRtfAct::chftn) {  // chftn: the automatic number, shown where the footnote text has it
         if (text && FWorkRTFData && FWorkRTFData->Kind() == qzIsFootnote) {
             PrepareParagraph();
             PrintTextObj(qzobjTextObject, u"SYMBOL", false, false, false, kFootnoteNumberSource);
@@ -44,7 +44,7 @@ bool TQzRTFReader::SectionControlWord(int id, int value, bool section) {
     TSections& s = Sections();
     TQzDocBuilder& b = *FBuilder;
     // A text box holds paragraphs only: its table words end paragraphs.
-    if (b.TextGoesToBox() && (id == 200 || id == 201 || id == 203 || id == 204)) {
+    if (b.TextGoesToBox() && (id == TRtfAct::row || id == TRtfAct::cell || id == TRtfAct::nestrow || id == TRtfAct::nestcell)) {
         if (text && !b.ParagraphPending()) EndParagraph();
         return true;
     }
@@ -58,7 +58,7 @@ bool TQzRTFReader::SectionControlWord(int id, int value, bool section) {
         return target;
     };
     switch (id) {
-        case 319:  // sect (0), sectd (1)
+        case TRtfAct::section:  // sect (0), sectd (1)
             if (!text) return true;
             if (value == 1) {
                 s.Cols = 1;
@@ -81,12 +81,12 @@ bool TQzRTFReader::SectionControlWord(int id, int value, bool section) {
             if (FOptIngoreSections || FLoadBodyOnly || FClipboardOperation) return true;
             b.SectionBreak();
             return true;
-        case 320:  // sbk...
+        case TRtfAct::sectionBreak:  // sbk...
             if (!FOptIngoreSections) b.SetSectionBreakKind(value);
             return true;
-        case 323:  // sectionpg
+        case TRtfAct::sectionpg:  // sectionpg
             return true;
-        case 297:  // page number format and restart
+        case TRtfAct::pageNumbering:  // page number format and restart
             if (FOptIngoreSections && s.AnySection) return true;
             if (value == 6) {
                 b.SetSectionRestartsPageNumbers(true);
@@ -97,17 +97,17 @@ bool TQzRTFReader::SectionControlWord(int id, int value, bool section) {
                 own(qzsec_PageNumberingMode)->SetPageNumberingMode(kModes[value]);
             }
             return true;
-        case 315:  // pgnstart: the first number is not kept by the model
+        case TRtfAct::pgnstart:  // pgnstart: the first number is not kept by the model
             return true;
-        case 304:  // facingp
+        case TRtfAct::facingp:  // facingp
             s.FacingP = true;
             if (!pageIgnored) header.Layout.hasFacingP = true;
             return true;
-        case 311:  // titlepg: the first page has its own header and footer
+        case TRtfAct::titlepg:  // titlepg: the first page has its own header and footer
             if (pageIgnored || (FOptIngoreSections && s.AnySection)) return true;
             own(qzsec_SelectHeaderFooter)->Layout.hasTitlePg = true;
             return true;
-        case 313: {  // pgbrdr...: the border words that follow describe the frame, not a paragraph
+        case TRtfAct::pageBorder: {  // pgbrdr...: the border words that follow describe the frame, not a paragraph
             FBorderTarget = 0;
             if (pageIgnored || (FOptIngoreSections && s.AnySection)) return true;
             static constexpr std::uint32_t kSides[] = {0, qzpag_Header, qzpag_Footer, qzpag_Top, qzpag_Bottom,
@@ -115,47 +115,47 @@ bool TQzRTFReader::SectionControlWord(int id, int value, bool section) {
             if (value >= 1 && value <= 6) target->FPageFrame |= qzpag_Enabled | kSides[value];
             return true;
         }
-        case 1013:  // cols
+        case TRtfAct::cols:  // cols
             s.Cols = std::clamp(value, 1, kMaxColumns);
             b.SetColumns(s.Cols, s.ColsX, s.ColFlags);
             return true;
-        case 1014:  // colsx
+        case TRtfAct::colsx:  // colsx
             s.ColsX = std::clamp(value, 0, TQzRTFSectionProps::kMaxPageTwips);
             b.SetColumns(s.Cols, s.ColsX, s.ColFlags);
             return true;
-        case 1019:  // linebetcol
+        case TRtfAct::linebetcol:  // linebetcol
             s.ColFlags |= qzcolLineBetween;
             b.SetColumns(s.Cols, s.ColsX, s.ColFlags);
             return true;
-        case 1020:  // colflg
+        case TRtfAct::colflg:  // colflg
             s.ColFlags = value;
             b.SetColumns(s.Cols, s.ColsX, s.ColFlags);
             return true;
-        case 308: case 309:  // headery, footery: after a section break they belong to the section
+        case TRtfAct::headery: case TRtfAct::footery:  // headery, footery: after a section break they belong to the section
             if (!current) return false;
             if (!pageIgnored && !FOptIngoreSections) {
                 const int twips = std::clamp(value, 0, TQzRTFSectionProps::kMaxPageTwips);
-                if (id == 308) own(qzsec_Margins)->SetMarginHeader(twips);
+                if (id == TRtfAct::headery) own(qzsec_Margins)->SetMarginHeader(twips);
                 else own(qzsec_Margins)->SetMarginFooter(twips);
             }
             return true;
-        case 1015: case 1016: case 1017: case 1018:  // single column widths: the model keeps equal columns
+        case TRtfAct::colsy: case TRtfAct::colsw: case TRtfAct::colno: case TRtfAct::colsr:  // single column widths: the model keeps equal columns
             return true;
         default: break;
     }
-    if (!section || id < 298 || id > 312) return false;
+    if (!section || +id < +TRtfAct::paperw || +id > +TRtfAct::margmirror) return false;
     // The section's page (pgwsxn ... margbsxn, lndscpsxn, margmirsxn).
     if (pageIgnored || (FOptIngoreSections && s.AnySection)) return true;
     const int twips = std::clamp(value, 0, TQzRTFSectionProps::kMaxPageTwips);
     switch (id) {
-        case 298: if (twips > 0) own(qzsec_PageSize)->SetPageWidth(twips); break;
-        case 299: if (twips > 0) own(qzsec_PageSize)->SetPageHeight(twips); break;
-        case 300: own(qzsec_Margins)->SetLeftMargin(twips); break;
-        case 301: own(qzsec_Margins)->SetRightMargin(twips); break;
-        case 302: own(qzsec_Margins)->SetTopMargin(twips); break;
-        case 303: own(qzsec_Margins)->SetBottomMargin(twips); break;
-        case 305: own(qzsec_PageSize)->SetLandscape(true); break;
-        case 312: own(qzsec_PageMirror)->SetMarginmirror(true); break;
+        case TRtfAct::paperw: if (twips > 0) own(qzsec_PageSize)->SetPageWidth(twips); break;
+        case TRtfAct::paperh: if (twips > 0) own(qzsec_PageSize)->SetPageHeight(twips); break;
+        case TRtfAct::margl: own(qzsec_Margins)->SetLeftMargin(twips); break;
+        case TRtfAct::margr: own(qzsec_Margins)->SetRightMargin(twips); break;
+        case TRtfAct::margt: own(qzsec_Margins)->SetTopMargin(twips); break;
+        case TRtfAct::margb: own(qzsec_Margins)->SetBottomMargin(twips); break;
+        case TRtfAct::landscape: own(qzsec_PageSize)->SetLandscape(true); break;
+        case TRtfAct::margmirror: own(qzsec_PageMirror)->SetMarginmirror(true); break;
         default: break;
     }
     return true;
@@ -163,17 +163,17 @@ bool TQzRTFReader::SectionControlWord(int id, int value, bool section) {
 
 // ---------------------------------------------------------------- destinations
 
-bool TQzRTFReader::EnterSectionDestination(int id, int value) {
+bool TQzRTFReader::EnterSectionDestination(TRtfDest id, int value) {
     TGroup& g = Top();
     switch (id) {
-        case 32: case 33: {  // header, footer
+        case TRtfDest::header: case TRtfDest::footer: {  // header, footer
             TSections& s = Sections();
             if (FOptOnlyBody || FLoadBodyOnly || FClipboardOperation || (FLoadOptions & QzOpt(loIgnoreHeaderFooter)) ||
                 (FOptIngoreSections && s.AnySection) || FBuilder->InTextBox()) {
                 g.FDestination = rdsSkip;
                 return true;
             }
-            const TQzPagePropertyKind kind = id == 32 ? qzIsHeader : qzIsFooter;
+            const TQzPagePropertyKind kind = id == TRtfDest::header ? qzIsHeader : qzIsFooter;
             // The value is the range; the maker's own words also give the ranges beyond the first four.
             const bool known = (value >= qzraOnAllPages && value <= qzraNotOnLastPage) || value == qzraNotOnFirstPage;
             TQzPagePropertyRange range = known ? static_cast<TQzPagePropertyRange>(value) : qzraOnAllPages;
@@ -186,22 +186,22 @@ bool TQzRTFReader::EnterSectionDestination(int id, int value) {
             EnterBlock(kind, range, u"", section);
             return true;
         }
-        case 27:
+        case TRtfDest::footnote:
             FootnoteStarts();
             return true;
-        case 60:  // shpinst
+        case TRtfDest::shpinst:  // shpinst
             g.FDestination = rdsShape;
             return true;
-        case 61:  // shprslt: the substitute of a shape, read only when the shape gave no text itself
-        case 66:  // do: an old drawing object, whose text box text is read
+        case TRtfDest::shprslt:  // shprslt: the substitute of a shape, read only when the shape gave no text itself
+        case TRtfDest::drawObject:  // do: an old drawing object, whose text box text is read
             for (auto it = FStack.rbegin(); it != FStack.rend(); ++it)
                 if ((*it)->ShapeFlags & 1) {
                     if ((*it)->ShapeFlags & 2) g.FDestination = rdsSkip;
                     break;
                 }
-            if (id == 66 && g.FDestination != rdsSkip) EnterTextBox();
+            if (id == TRtfDest::drawObject && g.FDestination != rdsSkip) EnterTextBox();
             return true;
-        case 62:  // shptxt
+        case TRtfDest::shptxt:  // shptxt
             EnterTextBox();
             return true;
         default:

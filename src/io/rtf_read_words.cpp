@@ -17,135 +17,178 @@ namespace {
 enum TBorderTarget : int { btNone, btPar, btCell, btRow };
 }  // namespace
 
-void TQzRTFReader::DoControlWord(int id, int value, bool section) {
+void TQzRTFReader::DoControlWord(TRtfAct id, TRtfGroup group, int value, bool section) {
     if (ListControlWord(id, value)) return;
     TGroup& g = Top();
-    TQzStoredCharAttrInterface& ca = *FAttrInterface;
     const TQzRDS dest = g.FDestination;
     // Words that work in the font and colour tables.
     if (dest == rdsFontTbl) {
-        if (id == 11) {
+        if (id == TRtfAct::f) {
             if (FFontNr >= 0 && (!FFontName.empty() || !FFontNameWide.empty())) FinishFontEntry();
             FFontNr = value >= 0 && value <= 31999 ? value : -1;
             FFontName.clear();
             FFontNameWide.clear();
             FFontCharset = -1;
-        } else if (id == 12) {
+        } else if (id == TRtfAct::fcharset) {
             FFontCharset = value;
         }
         return;
     }
     if (dest == rdsColorTable) {
         const int v = std::clamp(value, 0, 255);
-        if (id == 2) FRed = v;
-        else if (id == 3) FGreen = v;
-        else if (id == 4) FBlue = v;
+        if (id == TRtfAct::red) FRed = v;
+        else if (id == TRtfAct::green) FGreen = v;
+        else if (id == TRtfAct::blue) FBlue = v;
         return;
     }
     // String destinations and the style sheet take no formatting; pictures only their own words.
     if (dest == rdsStyleSheet) {
         // An entry: its number, and the formatting words that describe it.
-        if (id == 500) g.StyleNr = value >= 0 && value < 32000 ? value : -1;
-        else if (id == 501 || id == 503) g.StyleNr = -1;  // character and section styles are not kept
-        else if (id == 506) g.BasedOnNr = value;
-        else if (id == 507) g.NextNr = value;
-        else if (id == 585) g.DefaultStyle = value != 0;
-        const bool formatting = (id >= 5 && id <= 25 && id != 10) || (id >= 27 && id <= 37) || id == 574 ||
-                                id == 583 || id == 584 || id == 569;
+        if (id == TRtfAct::s) g.StyleNr = value >= 0 && value < 32000 ? value : -1;
+        else if (id == TRtfAct::cs || id == TRtfAct::ds) g.StyleNr = -1;  // character and section styles are not kept
+        else if (id == TRtfAct::sbasedon) g.BasedOnNr = value;
+        else if (id == TRtfAct::snext) g.NextNr = value;
+        else if (id == TRtfAct::sdefault) g.DefaultStyle = value != 0;
+        // The entry's character formatting (not its underline colour or run types) and indents,
+        // alignment, spacing and keep words.
+        const bool formatting =
+            (group == TRtfGroup::Char && id != TRtfAct::ulc && id != TRtfAct::runType && id != TRtfAct::af) ||
+            id == TRtfAct::f || (+id >= +TRtfAct::li && +id <= +TRtfAct::keepn);
         if (!formatting) return;
     } else if (dest != rdsNorm && dest != rdsFldrSlt && dest != rdsPicture) {
-        if (id == 543) g.UnicodeSkip = std::clamp(value, 0, 16);
+        if (id == TRtfAct::uc) g.UnicodeSkip = std::clamp(value, 0, 16);
         return;
     }
-    if (dest == rdsPicture && (id < 252 || id > 279)) return;
+    if (dest == rdsPicture && group != TRtfGroup::Picture) return;
     if (SectionControlWord(id, value, section)) return;
-    if (id >= 298 && id <= 312) {
-        SetPageValue(id, value);
-        return;
+    switch (group) {
+        case TRtfGroup::Char: case TRtfGroup::Font: CharWord(id, value); break;
+        case TRtfGroup::Text: TextWord(id, value); break;
+        case TRtfGroup::Document: DocumentWord(id, value); break;
+        case TRtfGroup::Par: case TRtfGroup::Style: ParWord(id, value); break;
+        case TRtfGroup::Border: BorderWord(id, value); break;
+        case TRtfGroup::Table: TableWord(id, value); break;
+        case TRtfGroup::Picture: PictureWord(id, value); break;
+        case TRtfGroup::Page: SetPageValue(id, value); break;
+        default: break;  // frames, objects, drawings, shapes: read, not kept
     }
+}
+
+void TQzRTFReader::CharWord(TRtfAct id, int value) {
+    TGroup& g = Top();
+    TQzStoredCharAttrInterface& ca = *FAttrInterface;
     switch (id) {
-        // ---- character formatting
-        case 5:  // plain
+        case TRtfAct::plain:  // plain
             ca.SetCA(FPlainAttr);
             if (FDefaultFontNrDEFF >= 0) SetFontNr(FDefaultFontNrDEFF, /*plain=*/true);
             break;
-        case 6: SetCharStyle(afsBold, value); break;
-        case 7: SetCharStyle(afsItalic, value); break;
-        case 8:
+        case TRtfAct::b: SetCharStyle(afsBold, value); break;
+        case TRtfAct::i: SetCharStyle(afsItalic, value); break;
+        case TRtfAct::ul:
             SetCharStyle(afsUnderline, value);
             if (value == 0) ca.DelIntValue(QzAT_UnderlineMode);
             break;
-        case 9:
+        case TRtfAct::underlineMode:
             SetCharStyle(afsUnderline, 1);
             ca.SetUnderlineMode(value);
             break;
-        case 11:
+        case TRtfAct::f:
             if (value >= 0 && value <= 31999) SetFontNr(value);
             break;
-        case 13:
+        case TRtfAct::fs:
             if (!FOptIgnoreFontSize && value > 0 && value < 32767) ca.SetFontSize(value / 2.0);
             break;
-        case 14:
-        case 15:
-        case 10:
+        case TRtfAct::cf:
+        case TRtfAct::cb:
+        case TRtfAct::ulc:
             if (value >= 0 && value < static_cast<int>(FColorMapTable.size())) {
                 const TColor c = FColorMapTable[static_cast<std::size_t>(value)];
-                if (id == 14) c == clNone ? ca.DelIntValue(QzAT_CharColor) : ca.SetColor(c);
-                else if (id == 15) c == clNone ? ca.DelIntValue(QzAT_CharBGColor) : ca.SetBGColor(c);
+                if (id == TRtfAct::cf) c == clNone ? ca.DelIntValue(QzAT_CharColor) : ca.SetColor(c);
+                else if (id == TRtfAct::cb) c == clNone ? ca.DelIntValue(QzAT_CharBGColor) : ca.SetBGColor(c);
                 else if (c != clNone) ca.SetUnderlineColor(c);
             } else if (value == 0) {
-                ca.DelIntValue(id == 14 ? QzAT_CharColor : id == 15 ? QzAT_CharBGColor : QzAT_UnderlineColor);
+                ca.DelIntValue(id == TRtfAct::cf ? QzAT_CharColor : id == TRtfAct::cb ? QzAT_CharBGColor : QzAT_UnderlineColor);
             }
             break;
-        case 18: SetCharStyle(afsHidden, value); break;
-        case 19:
+        case TRtfAct::v: SetCharStyle(afsHidden, value); break;
+        case TRtfAct::nosupersub:
             ca.ExcludeStyle(afsSuper);
             ca.ExcludeStyle(afsSub);
             break;
-        case 20:
+        case TRtfAct::super:
             SetCharStyle(afsSuper, value);
             if (value) ca.ExcludeStyle(afsSub);
             break;
-        case 21:
+        case TRtfAct::sub:
             SetCharStyle(afsSub, value);
             if (value) ca.ExcludeStyle(afsSuper);
             break;
-        case 22: ca.SetCharLevel(value); break;
-        case 23: ca.SetCharLevel(-value); break;
-        case 24: SetCharStyle(afsStrikeOut, value); break;
-        case 25: SetCharStyle(afsDoubleStrikeOut, value); break;
-        case 574: SetCharStyle(afsUppercaseStyle, value); break;
-        case 583: SetCharStyle(afsLowercaseStyle, value); break;
-        case 584: SetCharStyle(afsSmallCaps, value); break;
-        case 569: ca.SetCharSpacing(value); break;
-        // ---- special characters
-        case 44: {
+        case TRtfAct::up: ca.SetCharLevel(value); break;
+        case TRtfAct::dn: ca.SetCharLevel(-value); break;
+        case TRtfAct::strike: SetCharStyle(afsStrikeOut, value); break;
+        case TRtfAct::striked: SetCharStyle(afsDoubleStrikeOut, value); break;
+        case TRtfAct::caps: SetCharStyle(afsUppercaseStyle, value); break;
+        case TRtfAct::lower: SetCharStyle(afsLowercaseStyle, value); break;
+        case TRtfAct::scaps: SetCharStyle(afsSmallCaps, value); break;
+        case TRtfAct::expndtw: ca.SetCharSpacing(value); break;
+        case TRtfAct::runType:  // loch, hich, dbch
+            g.RunType = std::clamp(value, 0, 2);
+            FAnyRunType = true;
+            break;
+        case TRtfAct::af:  // the font of the current run type, without changing the shown font
+            if (value >= 0 && value <= 31999) g.RunFont[g.RunType] = value;
+            break;
+        default: break;
+    }
+}
+
+// Special characters and objects in the text.
+void TQzRTFReader::TextWord(TRtfAct id, int value) {
+    switch (id) {
+        case TRtfAct::specialChar: {
             static constexpr char16_t kChars[] = {0, 0x2013, 0x2014, 0x2022};
             if (value >= 1 && value <= 3) EmitChar(kChars[value]);
             break;
         }
-        // ---- code pages
-        case 542:
+        case TRtfAct::dateTimeObject: {
+            static constexpr std::u16string_view kNames[] = {u"", u"DATE", u"DATE", u"DATE", u"TIME", u"PAGE"};
+            const TQzRDS dest = Top().FDestination;
+            if (value >= 1 && value <= 5 && (dest == rdsNorm || dest == rdsFldrSlt)) {
+                PrepareParagraph();
+                PrintTextObj(qzobjTextObject, kNames[value], false, false, false, u"");
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+// Code pages, Unicode fallback and the default font.
+void TQzRTFReader::DocumentWord(TRtfAct id, int value) {
+    TGroup& g = Top();
+    switch (id) {
+        case TRtfAct::codePage:
             if (value > 0) {
                 FAnsiCodePage = value;
                 FCurrentCodePage = value;
                 for (auto& gr : FStack) gr->FCurrentCodePage = value;
             }
             break;
-        case 543: g.UnicodeSkip = std::clamp(value, 0, 16); break;
-        case 590:  // loch, hich, dbch
-            g.RunType = std::clamp(value, 0, 2);
-            FAnyRunType = true;
-            break;
-        case 591:  // af: the font of the current run type, without changing the shown font
-            if (value >= 0 && value <= 31999) g.RunFont[g.RunType] = value;
-            break;
-        case 545: FDefaultFontNrDEFF = value; break;
-        // ---- paragraphs
-        case 500:  // s: the paragraph style
+        case TRtfAct::uc: g.UnicodeSkip = std::clamp(value, 0, 16); break;
+        case TRtfAct::deff: FDefaultFontNrDEFF = value; break;
+        default: break;
+    }
+}
+
+// Paragraph formatting, the paragraph style and paragraph ends.
+void TQzRTFReader::ParWord(TRtfAct id, int value) {
+    TGroup& g = Top();
+    const TQzRDS dest = g.FDestination;
+    switch (id) {
+        case TRtfAct::s:  // s: the paragraph style
             if (dest != rdsStyleSheet) g.StyleNr = value;
             break;
-        case 26:  // pard
+        case TRtfAct::pard:  // pard
             g.ParProps.clear();
             FLineSpacing = kNoLineSpacing;
             FLineSpacingMult = -1;
@@ -154,33 +197,33 @@ void TQzRTFReader::DoControlWord(int id, int value, bool section) {
             FTableDepth = 0;
             FBorderTarget = btNone;
             break;
-        case 27: SetParValue(QzAT_IndentLeft, value); break;
-        case 28: SetParValue(QzAT_IndentRight, value); break;
-        case 29: SetParValue(QzAT_IndentFirst, value); break;
-        case 30:
+        case TRtfAct::li: SetParValue(QzAT_IndentLeft, value); break;
+        case TRtfAct::ri: SetParValue(QzAT_IndentRight, value); break;
+        case TRtfAct::fi: SetParValue(QzAT_IndentFirst, value); break;
+        case TRtfAct::alignment:
             SetParValue(QzAT_Alignment, value);
             break;
-        case 31:  // vertical alignment: of the cell being defined inside a row definition
+        case TRtfAct::vertAlign:  // vertical alignment: of the cell being defined inside a row definition
             if (g.InTable) SetTableValue(QzAT_VertAlignment, value, true);
             break;
-        case 32: SetParValue(QzAT_SpaceBefore, value); break;
-        case 35: SetParValue(QzAT_SpaceAfter, value); break;
-        case 33:  // sl: 1000 is the old spelling of "automatic"
+        case TRtfAct::sb: SetParValue(QzAT_SpaceBefore, value); break;
+        case TRtfAct::sa: SetParValue(QzAT_SpaceAfter, value); break;
+        case TRtfAct::sl:  // sl: 1000 is the old spelling of "automatic"
             FLineSpacing = value == 1000 ? 0 : value;
             SetLineSpacing(dest == rdsStyleSheet);
             break;
-        case 34: {  // slmult: also converts an sl read before the first slmult
+        case TRtfAct::slmult: {  // slmult: also converts an sl read before the first slmult
             const bool first = FLineSpacingMult < 0;
             FLineSpacingMult = value;
             if (first && value == 1 && FLineSpacing != kNoLineSpacing) SetLineSpacing(dest == rdsStyleSheet);
             break;
         }
-        case 36: SetParValue(QzAT_ParKeep, 1); break;
-        case 37:
+        case TRtfAct::keep: SetParValue(QzAT_ParKeep, 1); break;
+        case TRtfAct::keepn:
             if (!FOptIgnoreKeepN) SetParValue(QzAT_ParKeepN, 1);
             break;
-        case 318: EndParagraph(); break;
-        case 317:  // page, column
+        case TRtfAct::par: EndParagraph(); break;
+        case TRtfAct::pageBreak:  // page, column
             if (FOptNoPageBreaks) break;
             if (!FBuilder->ParagraphPending() && FCurrentParagraph && FCurrentParagraph->CharCount() > 0)
                 FBuilder->BreakParagraph();
@@ -191,27 +234,25 @@ void TQzRTFReader::DoControlWord(int id, int value, bool section) {
                 FNextParNeedsPageBreak = false;
             }
             break;
-        case 571: {
-            static constexpr std::u16string_view kNames[] = {u"", u"DATE", u"DATE", u"DATE", u"TIME", u"PAGE"};
-            if (value >= 1 && value <= 5 && (dest == rdsNorm || dest == rdsFldrSlt)) {
-                PrepareParagraph();
-                PrintTextObj(qzobjTextObject, kNames[value], false, false, false, u"");
-            }
-            break;
-        }
-        // ---- borders
-        case 58: FBorderTarget = btPar; FBorderSide = 4; break;
-        case 59: FBorderTarget = btPar; FBorderSide = value; break;
-        case 60: FBorderTarget = btRow; FBorderSide = value; break;
-        case 61: FBorderTarget = btCell; FBorderSide = value; break;
-        case 63: case 64: case 65: {
+        default: break;
+    }
+}
+
+// Border sides and lines of paragraphs, cells and rows.
+void TQzRTFReader::BorderWord(TRtfAct id, int value) {
+    switch (id) {
+        case TRtfAct::box: FBorderTarget = btPar; FBorderSide = 4; break;
+        case TRtfAct::parBorderSide: FBorderTarget = btPar; FBorderSide = value; break;
+        case TRtfAct::rowBorderSide: FBorderTarget = btRow; FBorderSide = value; break;
+        case TRtfAct::cellBorderSide: FBorderTarget = btCell; FBorderSide = value; break;
+        case TRtfAct::borderType: case TRtfAct::brdrw: case TRtfAct::brdrcf: {
             if (FBorderTarget != btCell && FBorderTarget != btRow) break;
             // Cells have the four outer sides; rows also the inner vertical and horizontal lines.
             if (FBorderSide < 0 || FBorderSide > (FBorderTarget == btRow ? 5 : 3)) break;
             const TQzBorderSideCodes& side = QzBorderSideCodes[FBorderSide];
-            const int code = id == 63 ? side.typeCode : id == 64 ? side.widthCode : side.colorCode;
+            const int code = id == TRtfAct::borderType ? side.typeCode : id == TRtfAct::brdrw ? side.widthCode : side.colorCode;
             int v = value;
-            if (id == 65) {
+            if (id == TRtfAct::brdrcf) {
                 if (value < 0 || value >= static_cast<int>(FColorMapTable.size())) break;
                 if (FColorMapTable[static_cast<std::size_t>(value)] == clNone) break;  // "auto": the default colour
                 v = FRTFProps->AddColor(FColorMapTable[static_cast<std::size_t>(value)]);  // colours are palette indexes
@@ -228,30 +269,38 @@ void TQzRTFReader::DoControlWord(int id, int value, bool section) {
             }
             break;
         }
-        // ---- tables
-        case 202:  // intbl
+        default: break;
+    }
+}
+
+// Row definitions, cells and rows.
+void TQzRTFReader::TableWord(TRtfAct id, int value) {
+    TGroup& g = Top();
+    const TQzRDS dest = g.FDestination;
+    switch (id) {
+        case TRtfAct::intbl:  // intbl
             g.InTable = true;
             break;
-        case 205:  // itap
+        case TRtfAct::itap:  // itap
             FTableDepth = std::clamp(value - 1, 0, limits::kMaxTableDepth - 1);
             if (value >= 1) g.InTable = true;
             if (value > limits::kMaxTableDepth) Problem(20, u"RTF tables nested too deeply; inner tables flattened");
             break;
-        case 206: {  // trowd
+        case TRtfAct::trowd: {  // trowd
             g.InTable = true;
             g.ParProps.clear();
             RowDef().Clear();
             FBorderTarget = btNone;
             break;
         }
-        case 211: {
+        case TRtfAct::trleft: {
             TQzRowDef& def = RowDef();
             def.RowLeft = value;
             // Older versions of this program measured the first cell from 0, not from trleft.
             def.CellLast = FWrittenByZorvaneVersion > 0 && FWrittenByZorvaneVersion < 5.19 ? 0 : value;
             break;
         }
-        case 212: {  // cellx
+        case TRtfAct::cellx: {  // cellx
             TQzRowDef& def = RowDef();
             TQzCellDef cell = std::move(def.Pending);
             def.Pending = {};
@@ -265,115 +314,120 @@ void TQzRTFReader::DoControlWord(int id, int value, bool section) {
             }
             break;
         }
-        case 214: RowDef().Pending.Flags |= cfHMergeCont; break;
-        case 216:
+        case TRtfAct::clmrg: RowDef().Pending.Flags |= cfHMergeCont; break;
+        case TRtfAct::clvmrg:
             if (!FOptIgnoreRowMerge) RowDef().Pending.Flags |= cfVMergeCont;
             break;
-        case 250: RowDef().Pending.BestWidth = value; break;
-        case 251:
+        case TRtfAct::clwwidth: RowDef().Pending.BestWidth = value; break;
+        case TRtfAct::clftswidth:
             if (value == 2) RowDef().Pending.Flags |= cfWidthPercent;
             else if (value == 3) RowDef().Pending.Flags |= cfWidthTwips;
             break;
-        case 241: SetTableValue(QzAT_PaddingLeft, value, true); break;
-        case 242: SetTableValue(QzAT_PaddingTop, value, true); break;
-        case 243: SetTableValue(QzAT_PaddingRight, value, true); break;
-        case 244: SetTableValue(QzAT_PaddingBottom, value, true); break;
-        case 245: case 246: case 247: case 248:
-            if (value == 3) RowDef().Pending.Flags |= cfPadLeftTwips << (id - 245);
+        case TRtfAct::clpadl: SetTableValue(QzAT_PaddingLeft, value, true); break;
+        case TRtfAct::clpadt: SetTableValue(QzAT_PaddingTop, value, true); break;
+        case TRtfAct::clpadr: SetTableValue(QzAT_PaddingRight, value, true); break;
+        case TRtfAct::clpadb: SetTableValue(QzAT_PaddingBottom, value, true); break;
+        case TRtfAct::clpadfl: case TRtfAct::clpadft: case TRtfAct::clpadfr: case TRtfAct::clpadfb:
+            if (value == 3) RowDef().Pending.Flags |= cfPadLeftTwips << (+id - +TRtfAct::clpadfl);
             break;
-        case 219: RowDef().SpaceBetweenCellsH = value; break;
-        case 217: RowDef().WidthUnit = value; break;
-        case 218: {
+        case TRtfAct::trgaph: RowDef().SpaceBetweenCellsH = value; break;
+        case TRtfAct::trftswidth: RowDef().WidthUnit = value; break;
+        case TRtfAct::trwwidth: {
             TQzRowDef& def = RowDef();
             if (def.WidthUnit == 3) def.BoxWidth = value;
             else if (def.WidthUnit == 2) def.BoxWidth_PC = value == 5000 ? 10000 : value * 2;
             def.WidthUnit = 0;
             break;
         }
-        case 223: {
+        case TRtfAct::rowAlign: {
             TQzRowDef& def = RowDef();
             def.RowAlign = value;
             if (value == 0) def.RowLeft = def.CellLast = 0;
             break;
         }
-        case 224:
+        case TRtfAct::trrh:
             if (!FOptIgnoreRowHeight) RowDef().RowHeight = value;
             break;
-        case 222: {
+        case TRtfAct::rowFlag: {
             TQzRowDef& def = RowDef();
             if (value == 1000) def.RowFlags &= ~0x20;
             else def.RowFlags |= value;
             break;
         }
-        case 221:
+        case TRtfAct::trautofit:
             if (value != 0) RowDef().RowFlags |= 0x10;
             break;
-        case 225: SetTableValue(QzAT_PaddingLeft, value, false); break;
-        case 226: SetTableValue(QzAT_PaddingTop, value, false); break;
-        case 227: SetTableValue(QzAT_PaddingRight, value, false); break;
-        case 228: SetTableValue(QzAT_PaddingBottom, value, false); break;
-        case 233: SetTableValue(QzAT_CellSpaceL, value, false); break;
-        case 234: SetTableValue(QzAT_CellSpaceT, value, false); break;
-        case 235: SetTableValue(QzAT_CellSpaceR, value, false); break;
-        case 236: SetTableValue(QzAT_CellSpaceB, value, false); break;
-        case 229: case 230: case 231: case 232:
-            if (value == 3) RowDef().RowFlags |= 0x40 << (id - 229);
+        case TRtfAct::trpaddl: SetTableValue(QzAT_PaddingLeft, value, false); break;
+        case TRtfAct::trpaddt: SetTableValue(QzAT_PaddingTop, value, false); break;
+        case TRtfAct::trpaddr: SetTableValue(QzAT_PaddingRight, value, false); break;
+        case TRtfAct::trpaddb: SetTableValue(QzAT_PaddingBottom, value, false); break;
+        case TRtfAct::trspdl: SetTableValue(QzAT_CellSpaceL, value, false); break;
+        case TRtfAct::trspdt: SetTableValue(QzAT_CellSpaceT, value, false); break;
+        case TRtfAct::trspdr: SetTableValue(QzAT_CellSpaceR, value, false); break;
+        case TRtfAct::trspdb: SetTableValue(QzAT_CellSpaceB, value, false); break;
+        case TRtfAct::trpaddfl: case TRtfAct::trpaddft: case TRtfAct::trpaddfr: case TRtfAct::trpaddfb:
+            if (value == 3) RowDef().RowFlags |= rfPadUnits << (+id - +TRtfAct::trpaddfl);
             break;
-        case 237: case 238: case 239: case 240:
-            if (value == 3) RowDef().RowFlags |= 0x40 << (id - 237);
+        case TRtfAct::trspdfl: case TRtfAct::trspdft: case TRtfAct::trspdfr: case TRtfAct::trspdfb:
+            if (value == 3) RowDef().RowFlags |= rfPadUnits << (+id - +TRtfAct::trspdfl);
             break;
-        case 207: Problem(20, u"CellProps"); break;
-        case 201:  // cell
+        case TRtfAct::tcelld: Problem(20, u"CellProps"); break;
+        case TRtfAct::cell:  // cell
             FTableDepth = 0;
             if (dest == rdsNorm || dest == rdsFldrSlt) FBuilder->EndCell(1);
             break;
-        case 204:  // nestcell
+        case TRtfAct::nestcell:  // nestcell
             if (dest == rdsNorm || dest == rdsFldrSlt) {
                 g.InTable = true;
                 PrepareParagraph();
                 FBuilder->EndNestedCell(FTableDepth + 1);
             }
             break;
-        case 200:
-        case 203:
-            FBuilder->EndRow(id == 200 ? 1 : FTableDepth + 1);
+        case TRtfAct::row:
+        case TRtfAct::nestrow:
+            FBuilder->EndRow(id == TRtfAct::row ? 1 : FTableDepth + 1);
             break;
-        // ---- pictures
-        case 252: case 254: case 256: case 257: {
-            if (!FPicture) break;
-            static constexpr std::u16string_view kTypes[] = {u"unknown", u"wmf", u"bmp", u"emf", u"png", u"jpeg", u"pict"};
-            if (id == 252 && value >= 0 && value <= 6) FPicture->Type = kTypes[value];
-            else if (id == 254) FPicture->Type = u"wmf";
-            else FPicture->Type = u"bmp";
-            break;
-        }
-        case 261: if (FPicture) FPicture->PicW = value; break;
-        case 262: if (FPicture) FPicture->PicH = value; break;
-        case 263: if (FPicture) FPicture->PicWGoal = value; break;
-        case 264: if (FPicture) FPicture->PicHGoal = value; break;
-        case 265: if (FPicture) FPicture->ScaleX = std::clamp(value, 1, 10000); break;
-        case 266: if (FPicture) FPicture->ScaleY = std::clamp(value, 1, 10000); break;
         default: break;
     }
 }
 
-void TQzRTFReader::SetPageValue(int id, int value) {
+void TQzRTFReader::PictureWord(TRtfAct id, int value) {
+    switch (id) {
+        case TRtfAct::pictureType: case TRtfAct::wmetafile: case TRtfAct::dibitmap: case TRtfAct::wbitmap: {
+            if (!FPicture) break;
+            static constexpr std::u16string_view kTypes[] = {u"unknown", u"wmf", u"bmp", u"emf", u"png", u"jpeg", u"pict"};
+            if (id == TRtfAct::pictureType && value >= 0 && value <= 6) FPicture->Type = kTypes[value];
+            else if (id == TRtfAct::wmetafile) FPicture->Type = u"wmf";
+            else FPicture->Type = u"bmp";
+            break;
+        }
+        case TRtfAct::picw: if (FPicture) FPicture->PicW = value; break;
+        case TRtfAct::pich: if (FPicture) FPicture->PicH = value; break;
+        case TRtfAct::picwgoal: if (FPicture) FPicture->PicWGoal = value; break;
+        case TRtfAct::pichgoal: if (FPicture) FPicture->PicHGoal = value; break;
+        case TRtfAct::picscalex: if (FPicture) FPicture->ScaleX = std::clamp(value, 1, 10000); break;
+        case TRtfAct::picscaley: if (FPicture) FPicture->ScaleY = std::clamp(value, 1, 10000); break;
+        default: break;
+    }
+}
+
+void TQzRTFReader::SetPageValue(TRtfAct id, int value) {
     if (FOptNoPageInfo || FLoadBodyOnly || FOptOnlyBody || (FLoadOptions & QzOpt(loIgnorePageSize))) return;
     TQzRTFSectionProps* page = FRTFDataCollection->GetLogicalPageProps();
     if (!page) return;
     const int twips = std::clamp(value, 0, TQzRTFSectionProps::kMaxPageTwips);
     switch (id) {
-        case 298: if (twips > 0) page->SetPageWidth(twips); break;
-        case 299: if (twips > 0) page->SetPageHeight(twips); break;
-        case 300: page->SetLeftMargin(twips); break;
-        case 301: page->SetRightMargin(twips); break;
-        case 302: page->SetTopMargin(twips); break;
-        case 303: page->SetBottomMargin(twips); break;
-        case 305: page->SetLandscape(true); break;
-        case 306: if (twips > 0) page->SetDefaultTabstop(twips); break;
-        case 308: page->SetMarginHeader(twips); break;
-        case 309: page->SetMarginFooter(twips); break;
-        case 312: page->SetMarginmirror(true); break;
+        case TRtfAct::paperw: if (twips > 0) page->SetPageWidth(twips); break;
+        case TRtfAct::paperh: if (twips > 0) page->SetPageHeight(twips); break;
+        case TRtfAct::margl: page->SetLeftMargin(twips); break;
+        case TRtfAct::margr: page->SetRightMargin(twips); break;
+        case TRtfAct::margt: page->SetTopMargin(twips); break;
+        case TRtfAct::margb: page->SetBottomMargin(twips); break;
+        case TRtfAct::landscape: page->SetLandscape(true); break;
+        case TRtfAct::deftab: if (twips > 0) page->SetDefaultTabstop(twips); break;
+        case TRtfAct::headery: page->SetMarginHeader(twips); break;
+        case TRtfAct::footery: page->SetMarginFooter(twips); break;
+        case TRtfAct::margmirror: page->SetMarginmirror(true); break;
         default: break;
     }
 }

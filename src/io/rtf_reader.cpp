@@ -141,8 +141,10 @@ TQzRTFDataBlock* TQzRTFReader::Parse(TQzStream& source) {
             FCurrentCodePage = FAnsiCodePage;
             FPlainAttr = FAttrInterface->CA();
             // Page defaults of RTF, replaced by the file's page words.
-            for (const auto& [id, value] : {std::pair{298, 12240}, {299, 15840}, {300, 1800}, {301, 1800},
-                                            {302, 1440}, {303, 1440}, {306, 720}, {308, 720}, {309, 720}})
+            for (const auto& [id, value] : {std::pair{TRtfAct::paperw, 12240}, {TRtfAct::paperh, 15840},
+                                            {TRtfAct::margl, 1800}, {TRtfAct::margr, 1800}, {TRtfAct::margt, 1440},
+                                            {TRtfAct::margb, 1440}, {TRtfAct::deftab, 720}, {TRtfAct::headery, 720},
+                                            {TRtfAct::footery, 720}})
                 SetPageValue(id, value);
             Run();
             Cleanup();
@@ -198,7 +200,9 @@ void TQzRTFReader::Run() {
                         // An unknown destination after "\*" is skipped; a known one is entered.
                         const TRtfToken w = tok.Next();
                         const TQzRTFTagParams* tag = w.Kind == rtkControlWord ? FindRTFTag(w.Name()) : nullptr;
-                        if (tag && (tag->TagAction == rtaDestination || tag->ActionID == 501 || tag->ActionID == 544)) {
+                        // "\\*\\cs" (a character style) and "\\*\\u" are read as the words themselves.
+                        if (tag && (tag->TagAction == rtaDestination ||
+                                    (tag->TagAction == rtaAction && (tag->Act() == TRtfAct::cs || tag->Act() == TRtfAct::u)))) {
                             HandleWord(w);
                         } else if (w.Kind == rtkGroupClose) {
                             if (!PopGroup()) return;
@@ -290,19 +294,19 @@ void TQzRTFReader::HandleWord(const TRtfToken& token) {
     // Property values hold 24 bits; the clamp also keeps the arithmetic on values in range.
     // List ids are identifiers, not properties: they keep all their digits.
     const int raw = RTFTagValue(*tag, token.HasParam, token.Param);
-    const int value = tag->ActionID == 512 && tag->TagAction == rtaAction ? raw
+    const int value = tag->TagAction == rtaAction && tag->Act() == TRtfAct::listid ? raw
                                                                            : std::clamp(raw, -kMaxWordValue, kMaxWordValue);
     try {
         switch (tag->TagAction) {
             case rtaSymbol: EmitChar(QuoteOf(token.Name(), static_cast<char16_t>(tag->ActionID))); break;
-            case rtaDestination: EnterDestination(tag->ActionID, value); break;
+            case rtaDestination: EnterDestination(tag->Dest(), value); break;
             case rtaAction:
-                if (tag->ActionID == 544) EmitUnicode(token.HasParam ? token.Param : 0);
-                else DoControlWord(tag->ActionID, value, false);
+                if (tag->Act() == TRtfAct::u) EmitUnicode(token.HasParam ? token.Param : 0);
+                else DoControlWord(tag->Act(), tag->Group, value, false);
                 FLastAction = tag->ActionID;
                 break;
             case rtaSectionAction:
-                DoControlWord(tag->ActionID, value, true);
+                DoControlWord(tag->Act(), tag->Group, value, true);
                 FLastAction = tag->ActionID;
                 break;
         }
@@ -325,7 +329,7 @@ void TQzRTFReader::HandleSymbol(std::uint8_t byte) {
     }
 }
 
-void TQzRTFReader::EnterDestination(int id, int value) {
+void TQzRTFReader::EnterDestination(TRtfDest id, int value) {
     const std::size_t depth = FStack.size();  // a skipped group is popped: g is gone then
     if (EnterSectionDestination(id, value)) {
         if (FStack.size() == depth && Top().FDestination == rdsSkip) SkipCurrentGroup();
@@ -333,11 +337,11 @@ void TQzRTFReader::EnterDestination(int id, int value) {
     }
     TGroup& g = Top();
     switch (id) {
-        case 18: g.FDestination = rdsFontTbl; FFontNr = -1; FFontName.clear(); FFontNameWide.clear(); break;
-        case 19: g.FDestination = rdsColorTable; FColorMapTable.clear(); FRed = FGreen = FBlue = -1; break;
-        case 20: break;  // nesttableprops: a nested row's words, and text some generators put there
-        case 22: g.FDestination = value == 0 ? rdsInfoGroup : rdsSkip; break;
-        case 21:
+        case TRtfDest::fonttbl: g.FDestination = rdsFontTbl; FFontNr = -1; FFontName.clear(); FFontNameWide.clear(); break;
+        case TRtfDest::colortbl: g.FDestination = rdsColorTable; FColorMapTable.clear(); FRed = FGreen = FBlue = -1; break;
+        case TRtfDest::nesttableprops: break;  // nesttableprops: a nested row's words, and text some generators put there
+        case TRtfDest::info: g.FDestination = value == 0 ? rdsInfoGroup : rdsSkip; break;
+        case TRtfDest::infoItem:
             if (value >= 0 && value < static_cast<int>(std::size(kInfoNames)) && !FOptNoVariables &&
                 !(FLoadOptions & QzOpt(loDontLoadRTFVariables))) {
                 g.FDestination = rdsAnyString;
@@ -347,30 +351,30 @@ void TQzRTFReader::EnterDestination(int id, int value) {
                 g.FDestination = rdsSkip;
             }
             break;
-        case 70:  // generator
+        case TRtfDest::generator:  // generator
             g.FDestination = rdsAnyString;
             g.InfoItem = 100;
             FCurrentString.clear();
             break;
-        case 9: StartField(); break;
-        case 11:
+        case TRtfDest::field: StartField(); break;
+        case TRtfDest::fldinst:
             if (!FFields.empty()) {
                 g.FDestination = rdsFieldStringBuilder;
             } else {
                 g.FDestination = rdsSkip;
             }
             break;
-        case 17: FieldResultStarts(); break;
-        case 30: case 31:
+        case TRtfDest::fldrslt: FieldResultStarts(); break;
+        case TRtfDest::bkmkstart: case TRtfDest::bkmkend:
             if (FOptNoBookmarks) {
                 g.FDestination = rdsSkip;
                 break;
             }
             g.FDestination = rdsBookmark;
-            g.BookmarkEnd = id == 31;
+            g.BookmarkEnd = id == TRtfDest::bkmkend;
             FCurrentString.clear();
             break;
-        case 3:  // pict
+        case TRtfDest::pict:  // pict
             if (FOptNoImages || (FLoadOptions & QzOpt(loIgnoreGraphics)) || FPicture) {
                 g.FDestination = rdsSkip;
                 break;
@@ -379,14 +383,14 @@ void TQzRTFReader::EnterDestination(int id, int value) {
             g.OwnsPicture = true;
             FPicture = std::make_unique<TPicture>();
             break;
-        case 6:   // shppict: its picture is read
+        case TRtfDest::shppict:   // shppict: its picture is read
             break;
-        case 35:
+        case TRtfDest::stylesheet:
             g.FDestination = FOptNoStyles || (FLoadOptions & QzOpt(loIgnoreStylesheet)) ? rdsSkip : rdsStyleSheet;
             FCurrentString.clear();
             break;
-        case 37: case 38: case 39: case 40: case 41: case 42: case 43: case 44: case 45: case 46: case 47:
-        case 48: case 49: case 50:  // lists and old-style numbering
+        case TRtfDest::listtable: case TRtfDest::list: case TRtfDest::listname: case TRtfDest::listlevel: case TRtfDest::listoverridetable: case TRtfDest::listoverride: case TRtfDest::leveltext: case TRtfDest::liststylename: case TRtfDest::levelnumbers: case TRtfDest::listtext: case TRtfDest::pn:
+        case TRtfDest::pntxta: case TRtfDest::pntxtb: case TRtfDest::pntext:  // lists and old-style numbering
             if (!EnterListDestination(id, value)) g.FDestination = rdsSkip;
             break;
         default:

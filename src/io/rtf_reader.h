@@ -13,6 +13,7 @@
 #include "io/builder/doc_builder.h"
 #include "io/reader_base.h"
 #include "io/rtf_tokenizer.h"
+#include "io/rtf_words.h"
 
 namespace lumvex {
 
@@ -73,9 +74,10 @@ public:
     struct TSections;
 
 protected:
-    virtual void EnterDestination(int id, int value);
+    virtual void EnterDestination(TRtfDest id, int value);
     virtual void LeaveDestination(TGroup& closing);
-    virtual void DoControlWord(int id, int value, bool section);
+    // Routes a word to the handler of its group (section: a word of the section's own page).
+    virtual void DoControlWord(TRtfAct id, TRtfGroup group, int value, bool section);
 
 private:
     void Run();
@@ -124,12 +126,20 @@ private:
     void SetFontNr(int nr, bool plain = false);
     void SetParValue(int code, int value);
     void SetTableValue(int code, int value, bool cell);
-    void SetPageValue(int id, int value);  // document page words (paper, margins, tabs)
+    void SetPageValue(TRtfAct id, int value);  // document page words (paper, margins, tabs)
+    // One handler per group of words.
+    void CharWord(TRtfAct id, int value);
+    void TextWord(TRtfAct id, int value);
+    void DocumentWord(TRtfAct id, int value);
+    void ParWord(TRtfAct id, int value);
+    void BorderWord(TRtfAct id, int value);
+    void TableWord(TRtfAct id, int value);
+    void PictureWord(TRtfAct id, int value);
     void SetLineSpacing(bool styleDefinition);
     // Lists and old-style numbering (rtf_read_lists.cpp). The first three answer true when
     // they took the destination, word or character.
-    bool EnterListDestination(int id, int value);
-    bool ListControlWord(int id, int value);
+    bool EnterListDestination(TRtfDest id, int value);
+    bool ListControlWord(TRtfAct id, int value);
     bool ListString(char16_t c);
     void LeaveListDestination(TGroup& closing);
     void FinishLists();
@@ -141,8 +151,8 @@ private:
     TLists& Lists();
     // Sections, section headers and footers, footnotes and text boxes (rtf_read_sections.cpp).
     // The first two answer true when they took the word or destination.
-    bool SectionControlWord(int id, int value, bool section);
-    bool EnterSectionDestination(int id, int value);
+    bool SectionControlWord(TRtfAct id, int value, bool section);
+    bool EnterSectionDestination(TRtfDest id, int value);
     TSections& Sections();
 
     TRtfTokenizer* FTok = nullptr;

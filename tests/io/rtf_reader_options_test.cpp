@@ -71,9 +71,9 @@ TEST(RtfReaderOptionsStyles, DontOverwriteKeepsExistingStyles) {
 TEST(RtfReaderErrors, ReportThePosition) {
     struct TFailingReader : TQzRTFReaderEx {
         using TQzRTFReaderEx::TQzRTFReaderEx;
-        void DoControlWord(int id, int value, bool section) override {
-            if (id == 6) throw std::runtime_error("boom");  // \b
-            TQzRTFReaderEx::DoControlWord(id, value, section);
+        void DoControlWord(TRtfAct id, TRtfGroup group, int value, bool section) override {
+            if (id == TRtfAct::b) throw std::runtime_error("boom");
+            TQzRTFReaderEx::DoControlWord(id, group, value, section);
         }
     };
     Loaded l;

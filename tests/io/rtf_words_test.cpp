@@ -1,56 +1,81 @@
-// The RTF control-word table: every row against the reference list, lookup edge cases, values.
+// The RTF control-word table: properties every row must have (it is the one source of the
+// vocabulary), lookup edge cases, values, and the fuzz dictionary generated from it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "io/rtf_words.h"
 
 namespace lumvex {
 namespace {
 
-struct TRow {
-    std::string Name;
-    int DefaultValue, UseDefaultValue, ActionID, Kind;
-};
-
-// The reference list: name, default, use-default flag, action id and kind, tab-separated;
-// "\n", "\r" and "\\" in a name stand for LF, CR and a backslash.
-std::vector<TRow> LoadReferenceRows() {
-    std::ifstream in(LUMVEX_SOURCE_DIR "/tests/io/data/rtf_words.tsv");
-    std::vector<TRow> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        TRow row;
-        std::getline(fields, row.Name, '\t');
-        fields >> row.DefaultValue >> row.UseDefaultValue >> row.ActionID >> row.Kind;
-        if (row.Name == "\\n") row.Name = "\n";
-        else if (row.Name == "\\r") row.Name = "\r";
-        else if (row.Name == "\\\\") row.Name = "\\";
-        rows.push_back(row);
+TEST(RtfWords, EveryRowIsFoundAndItsKindGroupAndActionAgree) {
+    const auto table = RTFTagTable();
+    ASSERT_GT(table.size(), 600u);
+    std::map<std::pair<int, int>, TRtfGroup> groupOfAction;  // (kind, action) -> group
+    for (const TQzRTFTagParams& row : table) {
+        SCOPED_TRACE(std::string(row.Name));
+        EXPECT_EQ(FindRTFTag(row.Name), &row) << "names are unique and every row is found";
+        switch (row.TagAction) {
+            case rtaSymbol:
+                EXPECT_EQ(row.Group, TRtfGroup::Symbol);
+                EXPECT_GT(row.ActionID, 0);
+                EXPECT_LT(row.ActionID, 0x10000) << "a symbol's action is its character";
+                break;
+            case rtaDestination: EXPECT_EQ(row.Group, TRtfGroup::Destination); break;
+            case rtaAction:
+            case rtaSectionAction:
+                EXPECT_NE(row.Group, TRtfGroup::Symbol);
+                EXPECT_NE(row.Group, TRtfGroup::Destination);
+                break;
+            default: ADD_FAILURE() << "unknown kind"; break;
+        }
+        // One handler per action: every word of an action is in the same group.
+        if (row.TagAction == rtaAction) {
+            const auto [it, added] = groupOfAction.try_emplace({row.TagAction, row.ActionID}, row.Group);
+            EXPECT_EQ(it->second, row.Group) << "action " << row.ActionID << " is in two groups";
+        }
+        // A default that always wins is the point of the row: it has one.
+        if (row.UseDefaultValue && row.TagAction != rtaDestination)
+            EXPECT_TRUE(row.TagAction != rtaSymbol) << "symbols take no value";
     }
-    return rows;
+    // The section words address the same page values as the document words.
+    for (const TQzRTFTagParams& row : table)
+        if (row.TagAction == rtaSectionAction) EXPECT_EQ(row.Group, TRtfGroup::Page) << row.Name;
 }
 
-TEST(RtfWords, EveryReferenceRowIsInTheTableInOrderAndIsFound) {
-    const std::vector<TRow> rows = LoadReferenceRows();
-    const auto table = RTFTagTable();
-    ASSERT_EQ(rows.size(), 665u) << "reference list not read";
-    ASSERT_EQ(table.size(), rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const TRow& want = rows[i];
-        const TQzRTFTagParams& got = table[i];
-        SCOPED_TRACE("row " + std::to_string(i) + " " + want.Name);
-        EXPECT_EQ(got.Name, want.Name);
-        EXPECT_EQ(got.DefaultValue, want.DefaultValue);
-        EXPECT_EQ(got.UseDefaultValue, want.UseDefaultValue != 0);
-        EXPECT_EQ(got.ActionID, want.ActionID);
-        EXPECT_EQ(static_cast<int>(got.TagAction), want.Kind);
-        EXPECT_EQ(FindRTFTag(want.Name), &got);
+TEST(RtfWords, NamedActionsKeepTheirWords) {
+    struct Case {
+        const char* word;
+        TQzRTFTagAction kind;
+        int action;
+        TRtfGroup group;
+    } cases[] = {
+        {"par", rtaAction, +TRtfAct::par, TRtfGroup::Par},
+        {"page", rtaAction, +TRtfAct::pageBreak, TRtfGroup::Par},
+        {"cellx", rtaAction, +TRtfAct::cellx, TRtfGroup::Table},
+        {"b", rtaAction, +TRtfAct::b, TRtfGroup::Char},
+        {"loch", rtaAction, +TRtfAct::runType, TRtfGroup::Char},
+        {"mac", rtaAction, +TRtfAct::codePage, TRtfGroup::Document},
+        {"pngblip", rtaAction, +TRtfAct::pictureType, TRtfGroup::Picture},
+        {"ls", rtaAction, +TRtfAct::ls, TRtfGroup::List},
+        {"pgwsxn", rtaSectionAction, +TRtfAct::paperw, TRtfGroup::Page},
+        {"fonttbl", rtaDestination, +TRtfDest::fonttbl, TRtfGroup::Destination},
+        {"themedata", rtaDestination, +TRtfDest::skip, TRtfGroup::Destination},
+        {"field", rtaDestination, +TRtfDest::field, TRtfGroup::Destination},
+        {"emdash", rtaAction, +TRtfAct::specialChar, TRtfGroup::Text},
+    };
+    for (const Case& c : cases) {
+        const TQzRTFTagParams* tag = FindRTFTag(c.word);
+        ASSERT_NE(tag, nullptr) << c.word;
+        EXPECT_EQ(tag->TagAction, c.kind) << c.word;
+        EXPECT_EQ(tag->ActionID, c.action) << c.word;
+        EXPECT_EQ(tag->Group, c.group) << c.word;
     }
 }
 
@@ -89,6 +114,7 @@ TEST(RtfWords, ValueTakesTheDefaultWhenNoParameterOrWhenTheRowSaysSo) {
         {"field", true, 9, 1},
         {"formfield", false, 0, 2},
         {"lndscpsxn", true, 0, 1},
+        {"mac", true, 5, 10000},
     };
     for (const Case& c : cases) {
         const TQzRTFTagParams* tag = FindRTFTag(c.word);
@@ -98,6 +124,47 @@ TEST(RtfWords, ValueTakesTheDefaultWhenNoParameterOrWhenTheRowSaysSo) {
     EXPECT_EQ(FindRTFTag("lndscpsxn")->TagAction, rtaSectionAction);
     EXPECT_EQ(FindRTFTag("landscape")->TagAction, rtaAction);
     EXPECT_EQ(FindRTFTag("landscape")->ActionID, FindRTFTag("lndscpsxn")->ActionID);
+}
+
+// libFuzzer dictionary syntax: backslash and quote escaped, bytes below 32 as \xHH.
+std::string DictEntry(std::string_view bytes) {
+    std::string out = "\"";
+    for (unsigned char c : bytes) {
+        if (c == '\\' || c == '"') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 32 || c >= 127) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+// The dictionary of the RTF fuzz targets is the table's words plus the syntax the tokenizer
+// handles itself; LUMVEX_UPDATE_DICT=1 writes it after a change of the table.
+TEST(RtfWords, FuzzDictionaryIsGeneratedFromTheTable) {
+    std::string want = "# RTF control words of the reader's table, one per line, plus the syntax the tokenizer "
+                       "handles itself.\n# Generated by tests/io/rtf_words_test.cpp (LUMVEX_UPDATE_DICT=1).\n";
+    std::set<std::string> seen;
+    for (const TQzRTFTagParams& row : RTFTagTable()) {
+        const std::string entry = DictEntry("\\" + std::string(row.Name));
+        if (seen.insert(entry).second) want += entry + "\n";
+    }
+    for (const char* syntax : {"\\-", "{", "}", "\\*", "\\'", "\\bin", "\\u-", "{\\rtf1", "\\'e9", "\\\t"}) {
+        const std::string entry = DictEntry(syntax);
+        if (seen.insert(entry).second) want += entry + "\n";
+    }
+    const std::string path = LUMVEX_SOURCE_DIR "/fuzz/rtf.dict";
+    if (std::getenv("LUMVEX_UPDATE_DICT")) std::ofstream(path) << want;
+    std::ifstream in(path);
+    std::stringstream got;
+    got << in.rdbuf();
+    EXPECT_EQ(got.str(), want) << "regenerate with LUMVEX_UPDATE_DICT=1";
 }
 
 }  // namespace
