@@ -46,7 +46,16 @@ public:
     void Run(TParagraph* start, int firstPageIndex) {
         (void)firstPageIndex;
         sect = SectionAt(start);
-        colCount = ColumnsOf(start);
+        colCount = 1;
+        // The column count in force at the start: the last paragraph before it that sets one.
+        if (!special)
+            for (TParagraph* p = block.FirstParOrNull(); p; p = NextUnit(p)) {
+                if (!InTable(p) && ColumnsOf(p) > 0) {
+                    colCount = ColumnsOf(p);
+                    colGap = p->AGetDefInherited(QzAT_COLUMN_X, 720);
+                }
+                if (p == start) break;
+            }
         NewPage(false);
         for (TParagraph* p = start; p && !tooSmall; p = NextUnit(p)) {
             PlaceUnit(*p);
@@ -74,9 +83,51 @@ private:
         return s;
     }
 
+    // The column count a paragraph starts (a section's first paragraph carries it); -1 for none.
     int ColumnsOf(const TParagraph* p) const {
-        if (special || !p) return 1;
-        return std::clamp(p->AGetDefInherited(QzAT_COLUMNS, 1), 1, 64);
+        int v = 0;
+        if (special || !p || !p->AGet(QzAT_COLUMNS, v)) return -1;
+        return std::clamp(v, 1, 64);
+    }
+
+    // A new column set: on an empty page the page is set up again, else the running set is
+    // balanced and the new one starts below it (or on a new page when no line fits there).
+    void ChangeColumns(int cols, int gap) {
+        colCount = cols;
+        colGap = gap > 0 ? gap : 720;
+        if (PageEmpty()) {
+            const bool hard = Page().FStartedWithFF;
+            pages.pop_back();
+            --pagesMade;
+            NewPage(hard);
+            return;
+        }
+        TQzVirtPage& pg = Page();
+        BalanceColumns(pg, setFirst);
+        int bottom = Rect().Y;
+        for (const auto& ln : pg.fLineRes)
+            if (ln.rectset_nr >= setFirst) bottom = std::max(bottom, ln.Y + ln.h);
+        const int limit = Rect().Y + Rect().maxh;
+        if (limit - bottom < ctx.YPpi() / 2) {
+            NewPage(false);
+            return;
+        }
+        const int textW = std::max(1, pg.FWidth - pg.FMarginLeft - pg.FMarginRight);
+        const int gapPx = cols > 1 ? std::max(0, ctx.TwToX(colGap)) : 0;
+        const std::int64_t colW =
+            std::max<std::int64_t>(1, (static_cast<std::int64_t>(textW) - static_cast<std::int64_t>(cols - 1) * gapPx) / cols);
+        setFirst = pg.FreeRectCount();
+        for (int c = 0; c < cols; ++c) {
+            TQzVirtPagePrintRect r;
+            r.x = static_cast<int>(std::min<std::int64_t>(INT_MAX, pg.FMarginLeft + (colW + gapPx) * c));
+            r.Y = bottom;
+            r.w = static_cast<int>(colW);
+            r.maxh = r.maxhmax = limit - bottom;
+            r.IsColumn = cols > 1 ? c + 1 : 0;
+            pg.FFreePageRects.push_back(r);
+        }
+        rect = setFirst;
+        y = bottom;
     }
 
     TQzVirtPage& Page() { return *pages.back(); }
@@ -163,6 +214,7 @@ private:
         pages.push_back(std::move(pg));
         ++pagesMade;
         rect = 0;
+        setFirst = 0;
         y = Rect().Y;
         if (++emptyPagesInRow > QzMaxEmptyPagesInRow && static_cast<int>(pages.size()) > QzRunawayPageLimit) {
             tooSmall = true;
@@ -174,26 +226,27 @@ private:
     // about the same height (target: total height / columns, 1/20 inch tolerance); nothing is
     // done when the first column is at most half an inch taller than the target. Table rows
     // stay as they are (their cells would come apart).
-    void BalanceColumns(TQzVirtPage& pg) {
-        const int cols = pg.FreeRectCount();
+    void BalanceColumns(TQzVirtPage& pg, int first) {
+        const int cols = pg.FreeRectCount() - first;
         if (cols < 2 || ctx.Has(qzDisableBalancedColumns) || (pg.defcolmode & 1) || pg.LineCount() == 0) return;
         std::int64_t total = 0;
         for (const auto& ln : pg.fLineRes) {
+            if (ln.rectset_nr < first) continue;
             if (ln.table_col || InTable(ln.Par)) return;
             total += ln.h;
         }
-        const int top = pg.FFreePageRects[0].Y;
+        const int top = pg.FFreePageRects[static_cast<size_t>(first)].Y;
         const std::int64_t target = (total + cols - 1) / cols;
         int firstBottom = top;
         for (const auto& ln : pg.fLineRes)
-            if (ln.rectset_nr == 0) firstBottom = std::max(firstBottom, ln.Y + ln.h);
-        if (firstBottom - top - target <= ctx.YPpi() / 2 && pg.FFreePageRects[static_cast<size_t>(cols - 1)].LineCount > 0)
-            return;
+            if (ln.rectset_nr == first) firstBottom = std::max(firstBottom, ln.Y + ln.h);
+        if (firstBottom - top - target <= ctx.YPpi() / 2 && pg.FFreePageRects.back().LineCount > 0) return;
         const int tolerance = ctx.YPpi() / 20;
-        int col = 0, y = top;
-        for (auto& r : pg.FFreePageRects) r.LineCount = 0;
+        int col = first, y = top;
+        for (int i = first; i < pg.FreeRectCount(); ++i) pg.FFreePageRects[static_cast<size_t>(i)].LineCount = 0;
         for (auto& ln : pg.fLineRes) {
-            if (y > top && y - top + ln.h > target + tolerance && col + 1 < cols) {
+            if (ln.rectset_nr < first) continue;
+            if (y > top && y - top + ln.h > target + tolerance && col + 1 < pg.FreeRectCount()) {
                 ++col;
                 y = top;
             }
@@ -209,7 +262,7 @@ private:
 
     void FinishPage(bool balance = false) {
         TQzVirtPage& pg = Page();
-        if (balance) BalanceColumns(pg);
+        if (balance) BalanceColumns(pg, setFirst);
         if (pg.LineCount() > 0) pg.fLineRes.back().lineflags |= qzlfLastBeforePageBreak;
         // Footnote frames stacked at the bottom, the lowest ending at the bottom margin.
         int bottom = pg.FHeight - pg.FMarginBottom;
@@ -302,17 +355,10 @@ private:
             if (TQzRTFSectionProps* s = ctx.Doc.FindSectionProps(par.SectionID)) sect = s;
         if (!special && !InTable(&par)) {
             const int cols = ColumnsOf(&par);
-            if (cols != colCount) {
-                colCount = cols;
-                colGap = par.AGetDefInherited(QzAT_COLUMN_X, 720);
-                // The new column set starts on a fresh page unless this one is still empty.
-                if (PageEmpty()) {
-                    pages.pop_back();
-                    --pagesMade;
-                    NewPage(false);
-                } else {
-                    NewPage(false, true);
-                }
+            if (cols > 0 && cols != colCount) {
+                const bool hard = par.HasProp(paprNewPage) && !ctx.Has(qzfIgnoreHardPagebreaks);
+                if (hard && !PageEmpty()) NewPage(true, true);  // the break comes first, the set starts the page
+                ChangeColumns(cols, par.AGetDefInherited(QzAT_COLUMN_X, 720));
             }
         }
         const bool hard = par.HasProp(paprNewPage) && !ctx.Has(qzfIgnoreHardPagebreaks) && !special;
@@ -694,6 +740,7 @@ private:
     TQzRTFSectionProps* sect = nullptr;
     int startSectionID = 0;
     int colCount = 1, colGap = 720;
+    int setFirst = 0;  // first free rectangle of the running column set on the page
     int rect = 0, y = 0;
     int emptyPagesInRow = 0;
     TParagraph* currentTable = nullptr;

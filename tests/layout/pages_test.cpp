@@ -182,6 +182,19 @@ TEST(Pages, ColumnsFillAndBalance) {
     TQzDocumentLayout unbalanced(*d.doc, nullptr, qzDisableBalancedColumns);
     unbalanced.FormatAll();
     EXPECT_EQ(unbalanced.Pages()[0]->FFreePageRects[0].LineCount, 10);
+    // A section's first paragraph sets the count; a new set starts below the running one.
+    for (TParagraph* p : pars) p->ADel(QzAT_COLUMNS);
+    pars[2]->ASet(QzAT_COLUMNS, 2);
+    pars[6]->ASet(QzAT_COLUMNS, 1);
+    layout.FormatAll();
+    ASSERT_EQ(layout.PageCount(), 1);
+    const TQzVirtPage& p2 = *layout.Pages()[0];
+    ASSERT_EQ(p2.FreeRectCount(), 4);  // one column, two columns, one column
+    EXPECT_EQ(p2.FFreePageRects[1].Y, 96 + 2 * kLineH);
+    EXPECT_EQ(p2.FFreePageRects[1].LineCount, 2);
+    EXPECT_EQ(p2.FFreePageRects[2].LineCount, 2);
+    EXPECT_EQ(p2.FFreePageRects[3].Y, 96 + 4 * kLineH);
+    EXPECT_EQ(p2.GetLine(9).Y, 96 + 7 * kLineH);
 }
 
 }  // namespace
