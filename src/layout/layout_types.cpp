@@ -2,6 +2,7 @@
 #include "layout/layout_types.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace lumvex {
 
@@ -47,6 +48,35 @@ int LineOfPos(const TParagraph& par, int posinpar) {
     auto it = std::upper_bound(lines.begin(), lines.end(), posinpar,
                                [](int p, const TLine& ln) { return p < ln.CharStart; });
     return it == lines.begin() ? 0 : static_cast<int>(it - lines.begin()) - 1;
+}
+
+int XOfPos(const TParagraph& par, int nr, int posinpar) {
+    const TLine* ln = GetLine(par, nr);
+    if (!ln) return 0;
+    const auto& cp = ParLayoutOrNull(par)->CharPos;
+    std::int64_t x = ln->PartXoff;
+    const int end = std::min(posinpar, ln->CharStart + ln->CharPLen);
+    for (int i = ln->CharStart; i < end && i < static_cast<int>(cp.size()); ++i)
+        x += cp[static_cast<size_t>(i)].xoff + cp[static_cast<size_t>(i)].Width;
+    if (end < static_cast<int>(cp.size()) && posinpar < ln->CharStart + ln->CharPLen) x += cp[static_cast<size_t>(end)].xoff;
+    return static_cast<int>(std::min<std::int64_t>(x, INT32_MAX));
+}
+
+int PosOfX(const TParagraph& par, int nr, int x) {
+    const TLine* ln = GetLine(par, nr);
+    if (!ln) return 0;
+    const auto& cp = ParLayoutOrNull(par)->CharPos;
+    int last = ln->CharStart + ln->CharPLen;
+    // A line that does not end the paragraph has no caret place after its last character.
+    if (last > ln->CharStart && last < par.CharCount()) --last;
+    std::int64_t left = ln->PartXoff;
+    for (int i = ln->CharStart; i < last && i < static_cast<int>(cp.size()); ++i) {
+        left += cp[static_cast<size_t>(i)].xoff;
+        const int w = cp[static_cast<size_t>(i)].Width;
+        if (x < left + (w + 1) / 2) return i;
+        left += w;
+    }
+    return last;
 }
 
 }  // namespace lumvex

@@ -79,4 +79,11 @@ const TLine* GetLine(const TParagraph& par, int nr);
 // -1 when the paragraph has no lines.
 int LineOfPos(const TParagraph& par, int posinpar);
 
+// x of the caret before character posinpar of line nr, in pixels from the left edge of the
+// line's rectangle (indents, tab widths and alignment offsets included); 0 without lines.
+int XOfPos(const TParagraph& par, int nr, int posinpar);
+// The caret position of line nr nearest to x (CharStart .. CharStart + CharPLen; the position
+// after a line's closing soft break or trailing space is its last character); 0 without lines.
+int PosOfX(const TParagraph& par, int nr, int x);
+
 }  // namespace lumvex

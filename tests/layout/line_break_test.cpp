@@ -34,5 +34,28 @@ TEST(LineBreak, Candidates) {
     for (const Case& c : cases) EXPECT_EQ(Break(c.text, c.width), c.lines) << Utf16ToUtf8(c.text);
 }
 
+TEST(LineBreak, CaretPlacesOfALine) {
+    TDoc d;
+    auto pars = d.Set({u"ab cd"});
+    TQzFormatContext ctx(*d.doc);
+    TQzBreakArea a;
+    a.RectWidth = 100;
+    pars[0]->ASet(QzAT_Alignment, 2);  // right: 60 px before "ab cd" (40 px)
+    BreakParagraph(ctx, *pars[0], a);
+    EXPECT_EQ(LineOfPos(*pars[0], 4), 0);
+    EXPECT_EQ(XOfPos(*pars[0], 0, 0), 60);
+    EXPECT_EQ(XOfPos(*pars[0], 0, 2), 76);
+    EXPECT_EQ(XOfPos(*pars[0], 0, 5), 100);
+    EXPECT_EQ(PosOfX(*pars[0], 0, 0), 0);
+    EXPECT_EQ(PosOfX(*pars[0], 0, 71), 1);
+    EXPECT_EQ(PosOfX(*pars[0], 0, 73), 2);
+    EXPECT_EQ(PosOfX(*pars[0], 0, 500), 5);
+    // While the lines are stale every line query answers nothing.
+    pars[0]->Insert(0, u"x", 0u);
+    EXPECT_EQ(LineCount(*pars[0]), 0);
+    EXPECT_EQ(GetLine(*pars[0], 0), nullptr);
+    EXPECT_EQ(XOfPos(*pars[0], 0, 1), 0);
+}
+
 }  // namespace
 }  // namespace lumvex::layouttest
