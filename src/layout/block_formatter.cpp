@@ -43,8 +43,7 @@ public:
     int pagesMade = 0;
     bool tooSmall = false;
 
-    void Run(TParagraph* start, int firstPageIndex) {
-        (void)firstPageIndex;
+    void Run(TParagraph* start) {
         sect = SectionAt(start);
         colCount = 1;
         // The column count in force at the start: the last paragraph before it that sets one.
@@ -473,11 +472,10 @@ private:
             AddLine(par, i, x, Rect().w, 0, 0);
             if (fn > 0) AddFootnotes(par, i);
             y += h;
-            if (!special && y > Bottom() && PageEmptyExceptThis()) Page().ReduceMaxY(Bottom());
+            // A line taller than an empty page is cut at the bottom.
+            if (!special && y > Bottom() && Page().LineCount() == 1) Page().ReduceMaxY(Bottom());
         }
     }
-
-    bool PageEmptyExceptThis() { return Page().LineCount() == 1; }
 
     // ------------------------------------------------------------ footnotes
 
@@ -659,7 +657,7 @@ private:
         for (TParagraph* c = cell.ChildPar(); c; c = c->NextPar()) {
             if (c->ParagraphType() == qzIsTable) {
                 if (depth + 1 >= limits::kMaxTableDepth) continue;
-                const int tableX = innerX + TableOffset(*c, inner);
+                const int tableX = innerX + TableOffset(*c);
                 for (TParagraph* r = c->ChildPar(); r; r = r->NextPar()) {
                     const int top = y;
                     for (const TCellBox& b : RowCells(*r, tableX)) {
@@ -678,7 +676,7 @@ private:
     }
 
     std::unordered_map<const TParagraph*, int> tableOffset;  // left offset of a table in its area
-    int TableOffset(TParagraph& table, int) { return tableOffset[&table]; }
+    int TableOffset(const TParagraph& table) { return tableOffset[&table]; }
 
     void PlaceRow(TParagraph& row, int tableX, std::uint32_t flags) {
         const int h = rowHeights.count(&row) ? rowHeights[&row] : RowHeight(row, 0);
@@ -709,7 +707,7 @@ private:
     void PlaceTable(TParagraph& table) {
         const int areaW = Rect().w;
         TableHeight(table, areaW, 0);
-        const int tableX = Rect().x + TableOffset(table, areaW);
+        const int tableX = Rect().x + TableOffset(table);
         // Tables that must not break start on a new page when their first rows do not fit.
         if (ctx.Has(qzfDontBreakTables) && !RectEmpty()) {
             int need = 0;
@@ -753,7 +751,7 @@ private:
 void TQzSTDRTFBlockFormatter::FormatSpecial(TQzRTFDataBlock& block, TQzVirtPageList& pages, int widthPx) {
     pages.clear();
     TPager pager(ctx, *this, block, pages, true, std::max(1, widthPx));
-    pager.Run(block.FirstPar(), 0);
+    pager.Run(block.FirstPar());
     FPagesFormatted += pager.pagesMade;
 }
 
@@ -785,7 +783,7 @@ int TQzSTDRTFBlockFormatter::Format(TQzRTFDataBlock& block, TQzVirtPageList& pag
         pager.mustPlace = changed;
     }
     try {
-        pager.Run(start, k);
+        pager.Run(start);
     } catch (const TPagesInSync& s) {
         // The pages from here on are those of the previous layout.
         pages.pop_back();
