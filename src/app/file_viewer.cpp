@@ -4,6 +4,7 @@
 #include "app/encoding_dialog.h"
 #include "app/model/scheme_table.h"
 #include "app/viewer_prompts.h"
+#include "base/atomic_file.h"
 #include "base/code_page.h"
 
 #include <QFileInfo>
@@ -336,6 +337,9 @@ bool TViewer::SaveDocumentTo(const QString& path, const TTextEncoding& encoding)
                                         "would be saved as \"?\". Save anyway?")
                                     .arg(QString::fromStdString(CodePageDisplayName(encoding.CodePage)))))
         return false;
+    // Saving replaces the file: other hard links of it keep the old text.
+    const std::string links = HardLinkNotice(ToUtf8(path));
+    if (!links.empty() && !prompts_.Confirm(this, QString::fromStdString(links + ". Save anyway?"))) return false;
     try {
         WriteFileAtomically(path, bytes);
     } catch (const std::exception& e) {

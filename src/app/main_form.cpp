@@ -470,8 +470,9 @@ void TMainForm::SaveSettings() {
     SavePlacement(ini);
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    if (!ini.SaveToFile(path))
-        qWarning("lumvex: could not write the settings file %s", qPrintable(iniPath_));
+    std::string why;
+    if (!ini.SaveToFile(path, &why))
+        qWarning("lumvex: could not write the settings file %s: %s", qPrintable(iniPath_), why.c_str());
 }
 
 void TMainForm::RestorePlacement(const IniFile& ini) {

@@ -3,9 +3,10 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include "base/atomic_file.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -89,12 +90,11 @@ void TViewerDocument::SaveToFile(const QString& path, const TTextEncoding& encod
 }
 
 void WriteFileAtomically(const QString& path, const std::string& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EViewerFileError("Cannot create file \"" + path.toStdString() + "\". " + file.errorString().toStdString());
-    const qint64 written = file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    if (written != static_cast<qint64>(bytes.size()) || !file.commit())
-        throw EViewerFileError("Cannot write file \"" + path.toStdString() + "\". " + file.errorString().toStdString());
+    // The core's save: links followed, devices written into, mode and owner kept.
+    std::string why;
+    const std::string name = path.toUtf8().toStdString();
+    if (!lumvex::WriteFileAtomically(name, bytes, &why))
+        throw EViewerFileError("Cannot write file \"" + name + "\". " + why + ".");
 }
 
 void TViewerDocument::Clear(bool keepUndo) {

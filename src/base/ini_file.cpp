@@ -90,7 +90,9 @@ std::string IniFile::ToText() const {
     return out;
 }
 
-bool IniFile::SaveToFile(const std::string& path) const { return WriteFileAtomically(path, ToText()); }
+bool IniFile::SaveToFile(const std::string& path, std::string* error) const {
+    return WriteFileAtomically(path, ToText(), error);
+}
 
 const IniFile::Section* IniFile::FindSection(std::string_view name) const {
     for (const Section& s : sections_)

@@ -27,8 +27,9 @@ public:
     // The document as text, one "key=value" per line, "\n" line ends.
     std::string ToText() const;
     // Writes the document to a temporary file beside path and renames it over path,
-    // so a failed save leaves the old file intact. Returns false on any failure.
-    bool SaveToFile(const std::string& path) const;
+    // so a failed save leaves the old file intact (see AtomicFile). Returns false on any
+    // failure; *error (when given) then says why.
+    bool SaveToFile(const std::string& path, std::string* error = nullptr) const;
 
     bool SectionExists(std::string_view section) const;
     bool ValueExists(std::string_view section, std::string_view key) const;

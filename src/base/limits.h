@@ -22,6 +22,8 @@ inline constexpr int kMaxFieldDepth = 32;
 inline constexpr std::uint64_t kMaxInflatedBytes = 512ull * 1024 * 1024;
 // Largest ratio of inflated to compressed size accepted.
 inline constexpr std::uint64_t kMaxInflateRatio = 1000;
+// Longest paragraph (UTF-16 units) a reader builds; a longer one stops the read with an error.
+inline constexpr std::size_t kMaxParagraphChars = std::size_t{1} << 28;
 // Largest single file a reader loads into memory.
 inline constexpr std::uint64_t kMaxInputFileBytes = 2ull * 1024 * 1024 * 1024;
 

@@ -204,9 +204,12 @@ bool QzLoadFromStream(TQzRTFDataCollection& doc, TQzStream& source, const TQzLoa
     std::unique_ptr<TZorvaneReaderWriter> owned;
     TQzCustomTextReader* reader = p.Reader;
     if (!reader) {
+        TQzReaderMatch how;
         const TZorvaneReaderWriterClass* cls =
-            env.GetReaderClass(&source, formatName.empty() ? std::string_view(p.TextLoadFormat) : formatName, ext);
+            env.GetReaderClass(&source, formatName.empty() ? std::string_view(p.TextLoadFormat) : formatName, ext, &how);
         if (!cls) throw ReaderWriterError("No matching reader class was found for input data!");
+        if (how == TQzReaderMatch::rmFallback && p.RefuseUnclaimedBinary && QzLooksBinary(source.Peek(QzBinarySampleSize)))
+            throw ReaderWriterError("unrecognised document format");
         owned = cls->Create(&doc);
         reader = dynamic_cast<TQzCustomTextReader*>(owned.get());
         if (!reader) throw ReaderWriterError("No matching reader class was found for input data!");
@@ -231,6 +234,7 @@ bool QzLoadFromStream(TQzRTFDataCollection& doc, TQzStream& source, const TQzLoa
     if (!reader->FLHTMLOptProtect) reader->FLoadHTMLOptions = p.LoadHTMLOptions;
     reader->FCustomLoadOptions = p.CustomLoadOptions;
     reader->FParamObj = p.CallerObject;
+    if (p.MaxInputBytes) reader->FMaxInputBytes = p.MaxInputBytes;
 
     TQzRTFDataBlock* target = inRegion ? region.first->RTFDataBlock() : p.DisplayedBlock ? p.DisplayedBlock : cursor.RTFData();
     if (!target) target = doc.Body();
@@ -374,16 +378,20 @@ bool QzSaveSelectionToStream(TQzRTFDataCollection& doc, TQzStream& dest, const T
 }
 
 bool QzSaveToFile(TQzRTFDataCollection& doc, const std::string& path, std::string_view formatName,
-                  TQzRTFDataBlock* block) {
+                  TQzRTFDataBlock* block, TQzSaveResult* result) {
     // Written straight into the temporary file: a large document is not held twice.
     AtomicFile file(path);
-    if (!file.File()) return false;
-    TQzFileStream out(file.File());
-    TQzSaveParams p;
-    p.FormatName = std::string(formatName);
-    p.SaveFileName = path;
-    if (!QzSaveToStream(doc, block, out, p) || !out.Flush()) return false;
-    return file.Commit();
+    bool ok = file.File() != nullptr;
+    if (ok) {
+        TQzFileStream out(file.File());
+        TQzSaveParams p;
+        p.FormatName = std::string(formatName);
+        p.SaveFileName = path;
+        ok = (QzSaveToStream(doc, block, out, p) && out.Flush()) || file.Abandon();
+    }
+    ok = ok && file.Commit();
+    if (result) *result = {file.Error(), file.Notice()};
+    return ok;
 }
 
 std::string QzAsANSIString(TQzRTFDataCollection& doc, std::string_view formatName) {

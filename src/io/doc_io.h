@@ -35,6 +35,10 @@ struct TQzLoadParams {
     bool SplitPar = false;
     std::string FormatName;                   // format and options, e.g. "ANSI-utf8"
     TZorvaneBasicEnviroment* Enviroment = nullptr;  // nullptr: the document's
+    std::uint64_t MaxInputBytes = 0;          // input cap of the reader; 0: limits::kMaxInputFileBytes
+    // Input that only the plain-text fallback would take and that looks binary (QzLooksBinary)
+    // raises ReaderWriterError "unrecognised document format" instead of loading as text.
+    bool RefuseUnclaimedBinary = false;
     // Called before Parse; may set cancel and supply its own block.
     std::function<void(TQzCustomTextReader&, bool& cancel, TQzRTFDataBlock*& result)> OnBeforeLoad;
 };
@@ -70,9 +74,14 @@ TQzRTFDataBlock* QzLoadRTFDataBlock(TQzRTFDataCollection& doc, TQzStream& stream
 bool QzSaveToStream(TQzRTFDataCollection& doc, TQzRTFDataBlock* block, TQzStream& dest, const TQzSaveParams& params);
 // Writes the current selection (a whole paragraph or cell when it lies inside one).
 bool QzSaveSelectionToStream(TQzRTFDataCollection& doc, TQzStream& dest, const TQzSaveParams& params);
-// Saves to a temporary file beside path and renames it; a failed save keeps the old file.
+// What a file save has to tell (see AtomicFile): why it failed, or a notice about a save that worked.
+struct TQzSaveResult {
+    std::string Error, Notice;
+};
+// Saves to a temporary file beside path and renames it (a device or pipe is written straight
+// into); a failed save keeps the old file. result (when given) says why it failed.
 bool QzSaveToFile(TQzRTFDataCollection& doc, const std::string& path, std::string_view formatName,
-                  TQzRTFDataBlock* block = nullptr);
+                  TQzRTFDataBlock* block = nullptr, TQzSaveResult* result = nullptr);
 // The body written into a string (empty when nothing could be written).
 std::string QzAsANSIString(TQzRTFDataCollection& doc, std::string_view formatName);
 // Loads text (bytes) into the document.

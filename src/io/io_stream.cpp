@@ -2,6 +2,7 @@
 #include "io/io_stream.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -79,7 +80,10 @@ std::size_t TQzFileStream::Read(char* buf, std::size_t n) {
     }
     while (got < n) {
         const std::size_t k = std::fread(buf + got, 1, n - got, FFile);
-        if (k == 0) break;
+        if (k == 0) {
+            NoteReadError();
+            break;
+        }
         got += k;
     }
     FPos += static_cast<std::int64_t>(got);
@@ -124,6 +128,7 @@ std::string TQzFileStream::Peek(std::size_t n) {
         std::string s(n, '\0');
         const std::int64_t at = FPos;
         const std::size_t k = std::fread(s.data(), 1, n, FFile);
+        if (k < n) NoteReadError();
         std::fseek(FFile, static_cast<long>(at), SEEK_SET);
         s.resize(k);
         return s;
@@ -131,10 +136,17 @@ std::string TQzFileStream::Peek(std::size_t n) {
     while (FAhead.size() < n) {
         char tmp[4096];
         const std::size_t k = std::fread(tmp, 1, std::min(sizeof tmp, n - FAhead.size()), FFile);
-        if (k == 0) break;
+        if (k == 0) {
+            NoteReadError();
+            break;
+        }
         FAhead.append(tmp, k);
     }
     return FAhead.substr(0, n);
+}
+
+void TQzFileStream::NoteReadError() {
+    if (FReadError == 0 && std::ferror(FFile)) FReadError = errno != 0 ? errno : EIO;
 }
 
 bool TQzFileStream::Flush() { return FFile && std::fflush(FFile) == 0 && !std::ferror(FFile); }

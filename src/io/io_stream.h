@@ -30,6 +30,9 @@ public:
     virtual const char* Memory() const { return nullptr; }
     // Up to n bytes from the position on, without consuming them (works on pipes too).
     virtual std::string Peek(std::size_t n) = 0;
+    // The errno of the first failed read (a folder, an I/O error), 0 when every read worked.
+    // A failed read ends Read and Peek like the end of the data; readers check this.
+    virtual int ReadError() const { return 0; }
 
     bool WriteString(std::string_view s) { return Write(s.data(), s.size()) == s.size(); }
 };
@@ -88,6 +91,7 @@ public:
     bool Seek(std::int64_t pos) override;
     std::int64_t Size() const override;
     std::string Peek(std::size_t n) override;
+    int ReadError() const override { return FReadError; }
     // Flushes stdio buffers; false when the data could not be written.
     bool Flush();
 
@@ -97,6 +101,10 @@ private:
     bool FSeekable = false;
     std::int64_t FPos = 0;
     std::string FAhead;  // bytes peeked from a pipe, consumed first
+    int FReadError = 0;  // errno of the first failed read
+
+    // Records the error of a short fread.
+    void NoteReadError();
 };
 
 }  // namespace lumvex

@@ -1,9 +1,9 @@
 // The reader base: input binding, character appending, paragraphs, blocks, report groups and the numbering map.
 #include "io/reader_base.h"
 
-#include <climits>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "base/limits.h"
@@ -16,7 +16,33 @@ namespace lumvex {
 namespace {
 constexpr std::uint32_t kDeletedTextBit = 0x80000000u;  // attribute word: deleted text
 constexpr std::uint32_t kAfterHyphenBit = 0x01000000u;  // attribute word: follows a soft hyphen mark
+
+// The capacity a paragraph holding `have` entries gets when it needs room for `need`
+// characters: at least double, so a paragraph built in pieces is copied O(log n) times.
+// Raises when the paragraph would pass the longest paragraph a reader builds.
+int GrownCapacity(int have, std::size_t need) {
+    if (need > limits::kMaxParagraphChars)
+        throw ReaderWriterError("A paragraph is longer than " + std::to_string(limits::kMaxParagraphChars) +
+                                " characters");
+    const std::size_t doubled = std::min<std::size_t>(static_cast<std::size_t>(have) * 2, limits::kMaxParagraphChars);
+    return static_cast<int>(std::max(need, doubled));
+}
 }  // namespace
+
+namespace {
+[[noreturn]] void RaiseInputTooLarge(std::uint64_t maxBytes) {
+    throw ReaderWriterError("The input is larger than the limit of " + std::to_string(maxBytes) + " bytes");
+}
+}  // namespace
+
+std::size_t TQzStreamSource::Read(std::uint8_t* buf, std::size_t n) {
+    const std::size_t got = FStream.Read(reinterpret_cast<char*>(buf), n);
+    if (got == 0 && FStream.ReadError() != 0)
+        throw ReaderWriterError(std::string("Read error: ") + std::strerror(FStream.ReadError()));
+    FRead += got;
+    if (FRead > FMaxBytes) RaiseInputTooLarge(FMaxBytes);
+    return got;
+}
 
 std::span<const std::uint8_t> TQzStreamSource::InPlace() const {
     const char* mem = FStream.Memory();
@@ -47,7 +73,11 @@ TQzRTFDataBlock* TQzCustomTextReader::Parse(TQzStream& source) {
     FFirstLoadedFirstPar = nullptr;
     FParLevel = 0;
     FDecoder.Reset();
-    FSource = std::make_unique<TQzStreamSource>(source);
+    // A stream of known size over the cap stops before anything is read.
+    const std::int64_t size = source.Size();
+    if (size >= 0 && static_cast<std::uint64_t>(std::max<std::int64_t>(size - source.Position(), 0)) > FMaxInputBytes)
+        RaiseInputTooLarge(FMaxInputBytes);
+    FSource = std::make_unique<TQzStreamSource>(source, FMaxInputBytes);
     FInput.Bind(*FSource);
     FInput.SetCharUnit(FOptUnicode ? TQzCharUnit::cuUtf16LE : TQzCharUnit::cuByte);
     return FRTFData;
@@ -70,7 +100,7 @@ std::uint32_t TQzCustomTextReader::CurrentAttrIndex() const {
 void TQzCustomTextReader::AppendToCurrent(char16_t c, std::uint32_t attr) {
     TParagraph* par = FCurrentParagraph;
     const int need = par->CharCount() + 1;
-    if (par->Capacity() < need + 1) par->SetCapacity(std::max(need, par->Capacity() * 2));
+    if (par->Capacity() < need + 1) par->SetCapacity(GrownCapacity(par->Capacity(), static_cast<std::size_t>(need)));
     par->AppendChar(c, attr);
 }
 
@@ -117,16 +147,20 @@ void TQzCustomTextReader::AddUnicodeText(std::u16string_view text, TQzRunCheck c
     TParagraph* par = FCurrentParagraph;
     // SetCapacity keeps one entry beyond its argument; a paragraph reserved for its line
     // (ReserveText) takes the text without moving it.
-    const int need = par->CharCount() + static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX / 4));
-    if (par->Capacity() < need + 1) par->SetCapacity(std::max(need, std::min(par->Capacity(), INT_MAX / 4) * 2));
+    const std::size_t need = static_cast<std::size_t>(par->CharCount()) + text.size();
+    if (static_cast<std::size_t>(par->Capacity()) < need + 1) par->SetCapacity(GrownCapacity(par->Capacity(), need));
     par->Insert(par->CharCount(), text, CurrentAttrIndex());
 }
 
 void TQzCustomTextReader::ReserveText(std::size_t count) {
     TParagraph* par = FCurrentParagraph;
     if (!par || count == 0) return;
-    const int need = par->CharCount() + static_cast<int>(std::min<std::size_t>(count, INT_MAX / 4));
-    if (par->Capacity() < need + 1) par->SetCapacity(need);
+    // A line longer than the reserve keeps growing geometrically; a paragraph's first reserve
+    // is exact. Reserving never raises: the text itself is checked when it arrives.
+    const std::size_t need = std::min<std::size_t>(static_cast<std::size_t>(par->CharCount()) + count,
+                                                   limits::kMaxParagraphChars);
+    if (static_cast<std::size_t>(par->Capacity()) >= need + 1) return;
+    par->SetCapacity(par->CharCount() == 0 ? static_cast<int>(need) : GrownCapacity(par->Capacity(), need));
 }
 
 void TQzCustomTextReader::PrintWideString(std::u16string_view text) {

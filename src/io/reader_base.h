@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/limits.h"
 #include "document/document.h"
 #include "io/dbcs.h"
 #include "io/input_buffer.h"
@@ -21,16 +22,19 @@ class TQzDocBuilder;
 // standing behind the last byte consumed; other streams are read forward.
 class TQzStreamSource final : public IQzByteSource {
 public:
-    explicit TQzStreamSource(TQzStream& stream) : FStream(stream), FOrigin(stream.Position()) {}
-    std::size_t Read(std::uint8_t* buf, std::size_t n) override {
-        return FStream.Read(reinterpret_cast<char*>(buf), n);
-    }
+    TQzStreamSource(TQzStream& stream, std::uint64_t maxBytes)
+        : FStream(stream), FOrigin(stream.Position()), FMaxBytes(maxBytes) {}
+    // Raises ReaderWriterError on a read error of the stream, and when the input passes
+    // maxBytes (the reader's input cap).
+    std::size_t Read(std::uint8_t* buf, std::size_t n) override;
     std::span<const std::uint8_t> InPlace() const override;
     void Consumed(std::uint64_t bytes) override { FStream.Seek(FOrigin + static_cast<std::int64_t>(bytes)); }
 
 private:
     TQzStream& FStream;
     std::int64_t FOrigin;  // position when reading began
+    std::uint64_t FMaxBytes;   // input cap
+    std::uint64_t FRead = 0;   // bytes read so far
 };
 
 class TQzCustomTextReader : public TZorvaneReaderWriter {
@@ -117,6 +121,8 @@ public:
     bool FLOptProtect = false, FLHTMLOptProtect = false;
     std::string FLoadPath, FLoadName;
     bool FLoadBodyOnly = false;
+    // Largest input Parse reads; more stops the read with a ReaderWriterError.
+    std::uint64_t FMaxInputBytes = limits::kMaxInputFileBytes;
     TParagraph* DestParagraphStyle = nullptr;  // paragraph inserted into; not owned
     bool FReadingError = false;
 

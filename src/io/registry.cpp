@@ -87,6 +87,18 @@ bool QzAcceptsHTMLContents(std::string_view sample) {
     return false;
 }
 
+bool QzLooksBinary(std::string_view head) {
+    static constexpr std::string_view kSignatures[] = {
+        std::string_view("PK\x03\x04", 4),  // ZIP (and every package format built on it)
+        std::string_view("PK\x05\x06", 4),  // empty ZIP
+        "\x89PNG\r\n\x1A\n",
+        "%PDF-",
+    };
+    for (std::string_view sig : kSignatures)
+        if (head.starts_with(sig)) return true;
+    return head.substr(0, QzBinarySampleSize).find('\0') != std::string_view::npos;
+}
+
 TZorvaneBasicEnviroment::~TZorvaneBasicEnviroment() {
     if (QzReaderWriters() == this) SetQzReaderWriters(nullptr);
 }
@@ -117,7 +129,11 @@ void TZorvaneBasicEnviroment::Assign(const TZorvaneBasicEnviroment& other) {
 
 TZorvaneBasicEnviroment::TClassRef TZorvaneBasicEnviroment::GetReaderClass(TQzStream* source,
                                                                          std::string_view loadFormat,
-                                                                         std::string_view extension) const {
+                                                                         std::string_view extension,
+                                                                         TQzReaderMatch* how) const {
+    TQzReaderMatch ignored;
+    TQzReaderMatch& match = how ? *how : ignored;
+    match = TQzReaderMatch::rmNone;
     std::string sample(QzContentSampleSize, '\0');
     if (source) {
         const std::string got = source->Peek(QzContentSampleSize);
@@ -125,25 +141,33 @@ TZorvaneBasicEnviroment::TClassRef TZorvaneBasicEnviroment::GetReaderClass(TQzSt
     }
     std::string format = QzUpperAscii(QzFormatOnly(loadFormat));
     const bool detect = format.empty() || format == "AUTO";
-    if ((detect || format == "TXT") && static_cast<unsigned char>(sample[0]) == 0xFF &&
-        static_cast<unsigned char>(sample[1]) == 0xFE) {
+    const auto b0 = static_cast<unsigned char>(sample[0]), b1 = static_cast<unsigned char>(sample[1]);
+    if ((detect || format == "TXT") && b0 == 0xFF && b1 == 0xFE) {
         format = "UNICODE";
         if (source) source->Seek(source->Position() + 2);
+    } else if ((detect || format == "TXT") && b0 == 0xFE && b1 == 0xFF) {
+        format = "UNICODE";  // big-endian: the reader sees the mark and reads that way
     }
     if (!format.empty() && format != "AUTO")
         for (TClassRef c : FReaders)
-            if (c->AcceptsFormatName(format)) return c;
+            if (c->AcceptsFormatName(format)) {
+                match = TQzReaderMatch::rmFormatName;
+                return c;
+            }
 
     const std::string ext = QzUpperAscii(StripDot(extension));
     const bool xml = ext == "XML" || ext == "XMLTAGS";
     if (!xml) {
-        TClassRef html = nullptr;
+        TClassRef chosen = nullptr;
         for (TClassRef c : FReaders) {
             if (!c->AcceptsContents(sample)) continue;
-            if (!IsHTMLClass(c)) return c;
-            html = c;  // only when nothing else recognises the sample
+            chosen = c;  // HTML only when nothing else recognises the sample
+            if (!IsHTMLClass(c)) break;
         }
-        if (html) return html;
+        if (chosen) {
+            match = TQzReaderMatch::rmContents;
+            return chosen;
+        }
     }
     std::string mapped;
     if (ext == "RTF" || ext == "DOC") {
@@ -152,21 +176,37 @@ TZorvaneBasicEnviroment::TClassRef TZorvaneBasicEnviroment::GetReaderClass(TQzSt
         mapped = "HTML";
     } else if (ext == "XML") {
         mapped = "XML";
-    } else if (!ext.empty()) {
-        for (TClassRef c : FReaders)
-            if (c->AcceptsFormatName(ext)) return c;
-        mapped = ext;
-    } else {
+    } else if (ext == "TXT" || ext == "TEXT") {
         mapped = "ANSI";
+    } else if (!ext.empty()) {
+        mapped = ext;
     }
-    for (TClassRef c : FReaders)
-        if (c->AcceptsFormatName(mapped)) return c;
+    if (!mapped.empty())
+        for (TClassRef c : FReaders)
+            if (c->AcceptsFormatName(mapped)) {
+                match = TQzReaderMatch::rmExtension;
+                return c;
+            }
     // Nothing recognised the input: it is read as plain text, except XML, which must not be
     // shown as markup text by accident.
     if (!xml)
         for (TClassRef c : FReaders)
-            if (c->AcceptsFormatName("ANSI")) return c;
+            if (c->AcceptsFormatName("ANSI")) {
+                match = TQzReaderMatch::rmFallback;
+                return c;
+            }
     return nullptr;
+}
+
+std::string TZorvaneBasicEnviroment::WriterFormatList() const {
+    std::vector<std::string> names;
+    for (TClassRef c : FWriters)
+        for (const std::string& name : c->Names)
+            if (std::find(names.begin(), names.end(), QzLowerAscii(name)) == names.end())
+                names.push_back(QzLowerAscii(name));
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+    return list;
 }
 
 TZorvaneBasicEnviroment::TClassRef TZorvaneBasicEnviroment::GetWriterClass(std::string_view saveFormat,

@@ -107,15 +107,17 @@ void TQzTextReader::ReadCodePageText() {
         const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
         const std::size_t n = bytes.size();
         std::size_t i = 0;
+        std::size_t reservedTo = 0;  // the current line's room is reserved up to this byte
         while (i < n) {
             char16_t* const out = run.data();
             std::size_t k = 0;
             for (char16_t c; i < n && (c = table[data[i]]) != 0; ++i) out[k++] = c;
-            if (i < n && !EndsLine(data[i])) {
-                // Inside a line: its paragraph gets room for all of it before the first piece.
-                std::size_t end = i;
-                while (end < n && !EndsLine(data[end])) ++end;
-                ReserveText(k + (end - i));
+            if (i < n && !EndsLine(data[i]) && i >= reservedTo) {
+                // Inside a line: its paragraph gets room for the rest of it in this piece before
+                // the first run. Each byte is scanned once, however many controls the line holds.
+                reservedTo = i;
+                while (reservedTo < n && !EndsLine(data[reservedTo])) ++reservedTo;
+                ReserveText(k + (reservedTo - i));
             } else {
                 ReserveText(k);
             }
@@ -163,6 +165,8 @@ TQzRTFDataBlock* TQzTextReader::Parse(TQzStream& source) {
         FNowUTF8 = FInput.HasUTF8Mark() || FOptUTF8;
         if (FNowUTF8) ReadUtf8Text();
         else ReadCodePageText();
+        // Lines grow with room to spare; the last one is not followed by a paragraph that trims it.
+        if (FCurrentParagraph) FCurrentParagraph->Optimize();
     });
     return FRTFData;
 }

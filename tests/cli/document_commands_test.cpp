@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -98,7 +99,9 @@ TEST_F(DocumentCommands, Errors) {
         {{"convert", "a", "b", "-format"}, "-format needs a value"},
         {{"convert", "a", "b", "-bogus"}, "unknown option '-bogus'"},
         {{"text"}, "text needs one input file"},
-        {{"text", "/nonexistent/x.txt"}, "cannot open"},
+        {{"text", "/nonexistent/x.txt"}, "cannot open '/nonexistent/x.txt': No such file or directory"},
+        {{"text", "a", "-format"}, "-format needs a value"},
+        {{"dump", "a", "-x"}, "unknown option '-x'"},
         {{"dump", "a", "b"}, "dump needs one input file"},
     };
     for (const auto& c : cases) {
@@ -117,6 +120,101 @@ TEST_F(DocumentCommands, Errors) {
     const Result dir = RunCli({"convert", P("unix.txt"), P("no/such/dir/x.txt")});
     EXPECT_EQ(dir.status, kExitError);
     EXPECT_NE(dir.err.find("cannot write"), std::string::npos);
+}
+
+TEST_F(DocumentCommands, ConvertRefusesFormatsNoWriterTakes) {
+    // Was: RTF under the name out.odt, exit 0.
+    for (const char* name : {"out.odt", "out.pdf", "out.XYZ"}) {
+        const Result r = RunCli({"convert", P("unix.txt"), P(name)});
+        EXPECT_EQ(r.status, kExitError) << name;
+        const std::string ext = std::string(name).substr(3);
+        EXPECT_NE(r.err.find("no writer for '" + ext + "' (known formats: "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("rtf"), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(P(name))) << name;
+    }
+    const Result forced = RunCli({"convert", P("unix.txt"), P("out.odt"), "-format", "RTF"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(ReadFile(P("out.odt")).rfind("{\\rtf", 0), 0u);
+}
+
+TEST_F(DocumentCommands, BinaryInputNoReaderClaimsIsRefused) {
+    // Was: the bytes printed as text, exit 0.
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"archive", std::string("PK\x03\x04\x14\0\0\0", 8)},
+        {"picture.png", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR"},
+        {"paper", "%PDF-1.7\n%\xE2\xE3\n"},
+        {"data.bin", std::string(100, 'a') + '\0' + "more"},
+    };
+    for (const auto& c : cases) {
+        tree.File(c.name, c.bytes);
+        for (const char* command : {"text", "dump"}) {
+            const Result r = RunCli({command, P(c.name)});
+            EXPECT_EQ(r.status, kExitError) << command << " " << c.name;
+            EXPECT_NE(r.err.find("unrecognised document format"), std::string::npos) << r.err;
+            EXPECT_EQ(r.out, "");
+        }
+        const Result conv = RunCli({"convert", P(c.name), P("o.txt")});
+        EXPECT_EQ(conv.status, kExitError) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(P("o.txt")));
+    }
+    // The plain-text reader can still be asked for.
+    EXPECT_EQ(RunCli({"text", P("data.bin"), "-format", "ANSI"}).status, 0);
+    EXPECT_EQ(RunCli({"convert", P("data.bin"), P("o.txt"), "-read-options", "ANSI"}).status, 0);
+    // Text with a known extension is claimed by its reader, NUL bytes and all.
+    tree.File("nul.txt", std::string("a\0b", 3));
+    EXPECT_EQ(RunCli({"text", P("nul.txt")}).status, 0);
+}
+
+TEST_F(DocumentCommands, ReadErrorsAreErrors) {
+    // Was: exit 0 with an empty document.
+    const std::string dir = tree.Folder("folder.rtf");
+    const struct {
+        std::string in;
+        const char* why;
+    } cases[] = {{dir, "Is a directory"}, {tree.Folder("plain"), "Is a directory"}, {"/proc/self/mem", "Read error"}};
+    for (const auto& c : cases) {
+        for (const char* command : {"text", "dump"}) {
+            const Result r = RunCli({command, c.in});
+            EXPECT_EQ(r.status, kExitError) << command << " " << c.in;
+            EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+        }
+        EXPECT_EQ(RunCli({"convert", c.in, P("o.rtf")}).status, kExitError) << c.in;
+        EXPECT_FALSE(std::filesystem::exists(P("o.rtf")));
+    }
+}
+
+TEST_F(DocumentCommands, UnwritableStandardOutputFails) {
+    // Was: convert IN - > /dev/full exited 0.
+    for (std::vector<std::string> args : {std::vector<std::string>{"convert", P("unix.txt"), "-"},
+                                          {"text", P("unix.txt")}, {"dump", P("unix.txt")}}) {
+        std::FILE* full = std::fopen("/dev/full", "w");
+        ASSERT_NE(full, nullptr);
+        std::FILE* err = std::tmpfile();
+        EXPECT_EQ(cli::Run(args, full, err), kExitError) << args[0];
+        std::fclose(full);
+        EXPECT_NE(test::ReadAllAndClose(err).find("No space left on device"), std::string::npos) << args[0];
+    }
+}
+
+TEST_F(DocumentCommands, FailedSavesSayWhy) {
+    tree.File("file", "x");
+    const Result notFolder = RunCli({"convert", P("unix.txt"), P("file/o.rtf")});
+    EXPECT_EQ(notFolder.status, kExitError);
+    EXPECT_NE(notFolder.err.find("cannot write '" + P("file/o.rtf") + "': Not a directory"), std::string::npos)
+        << notFolder.err;
+    const Result full = RunCli({"convert", P("unix.txt"), "/dev/full", "-format", "RTF"});
+    EXPECT_EQ(full.status, kExitError);
+    EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
+    // A hard-linked target is written and the separation is reported.
+    const std::string out = tree.File("linked.txt", "old");
+    std::filesystem::create_hard_link(out, P("other.txt"));
+    const Result linked = RunCli({"convert", P("unix.txt"), out});
+    EXPECT_EQ(linked.status, 0) << linked.err;
+    EXPECT_NE(linked.err.find("1 more hard link"), std::string::npos) << linked.err;
+    EXPECT_EQ(ReadFile(P("other.txt")), "old");
 }
 
 TEST_F(DocumentCommands, DumpIsStable) {
