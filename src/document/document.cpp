@@ -482,6 +482,9 @@ TQzRTFDataCollection::TQzRTFDataCollection() {
 TQzRTFDataCollection::~TQzRTFDataCollection() {
     BroadcastToEngines(qzmsgDestroying);
     FDestroying = true;
+    // Records hold copies that refer to the props: they go first.
+    if (FUndo && FUndo->FGlobalUndoStack) FUndo->FGlobalUndoStack->ClearSource(this);
+    FUndo.reset();
     FRTFEngines.clear();
     while (!FBlocks.empty()) {
         std::unique_ptr<TQzRTFDataBlock> b = std::move(FBlocks.back());
@@ -963,6 +966,11 @@ void TQzRTFDataCollection::Clear(bool styles, bool pageInfo, std::shared_ptr<TQz
     // Validate before anything changes.
     if (newRTFProps && (!styles || !pageInfo))
         throw Error("When a new RTFProp object should be set all data must be deleted");
+    // Records name paragraphs and attribute words of the text that goes now.
+    if (FUndo) {
+        FUndo->FUndoCompleteLock = 0;
+        UndoClear();
+    }
     FCursor.HideSelection();
     FCursor.active_paragraph = nullptr;
     FCursor.active_posinpar = 0;

@@ -13,6 +13,7 @@
 #include "document/char_attr_interface.h"
 #include "document/contents.h"
 #include "document/cursor.h"
+#include "document/doc_undo.h"
 #include "document/doc_variables.h"
 #include "document/paragraph.h"
 #include "document/rtf_props.h"
@@ -299,6 +300,39 @@ public:
     void SetSpecialTextAttr(TQzSpecialCharacterAttrKind kind, const TCharacterAttr& value);
     std::uint32_t FHiddenAtttrFlags = 0;
 
+    // --- undo (doc_undo.cpp)
+    TQzUndoStack& UndoStack();
+    // A stack shared with other documents (nullptr: the document's own again); not owned.
+    void SetGlobalUndoStack(TQzUndoStack* stack);
+    TQzDocUndoState& UndoState();
+    bool Undo();
+    bool Redo();
+    bool CanUndo();
+    bool CanRedo();
+    TQzUndoKind UndoKind();
+    void UndoDisable();
+    void UndoEnable();
+    void UndoLock(bool mode);
+    void UndoClear();
+    void UndoChange();
+    void NewUndolevel();
+    void AlwaysNewUndolevel();
+    void StartUndolevel();
+    bool EndUndolevel();
+    void UndoStoreComplete(bool asStream);
+    // Records the whole cursor block once and switches recording off until UndoStreamEnd
+    // (or the next Undo, Redo or UndoClear, so an unmatched start cannot end recording).
+    void UndoStreamStart(TQzUndoKind kind);
+    void UndoStreamEnd();
+    void UndoBufferSaveCurrentTable(TQzUndoKind kind);
+    void UndoBufferSaveTo(TQzTextStyle* aStyle, TQzUndoType typ, bool saveInRedoBuffer = false, int posinpar = 0,
+                          TQzUndoKind kind = qzutAny);
+    // Compact records for typing: len characters were just inserted at pos / are about to be
+    // deleted from pos (text objects in the range fall back to a paragraph copy).
+    void UndoSaveTextInput(TParagraph* par, int pos, int len, TQzUndoKind kind = qzutInput);
+    void UndoSaveTextDelete(TParagraph* par, int pos, int len, TQzUndoKind kind = qzutDeleteText);
+    bool UndoRecording();  // records would be made now
+
     // --- misc
     TQzRTFDataCursor& Cursor() { return FCursor; }
     TQzRTFExtraDataCollection& Variables() { return FRTFVariables; }
@@ -360,6 +394,7 @@ private:
     std::vector<TParagraph*> FTableList;
     std::uint64_t FTableListVersion = ~0ull;
     IQzReaderWriterRegistry* FReaderWriters = nullptr;
+    std::unique_ptr<TQzDocUndoState> FUndo;  // before the blocks go, after the props
     std::uint64_t FStatusTime = 0;
     bool FStatusTimeSet = false;
     bool FDestroying = false;
