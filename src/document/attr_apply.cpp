@@ -363,13 +363,17 @@ void TQzRTFDataCursor::ApplyChangesRec(bool parAttr, bool charAttr, TParagraph* 
                 if (TParagraph* row = p->Cell() ? p->ParentRow() : nullptr) {
                     if (recordedRows.insert(row).second) FOwner->UndoBufferSaveTo(row, qzuReplaceParTotal, false, 0, qzutChangeAttributes);
                 } else {
-                    FOwner->UndoBufferSaveTo(p, touchChars ? qzuReplaceParText : qzuUpdateAttr, false, 0, qzutChangeAttributes);
+                    if (touchChars && !touchPar) QzUndoSaveParWords(*FOwner, p, qzutChangeAttributes);
+                    else FOwner->UndoBufferSaveTo(p, touchChars ? qzuReplaceParText : qzuUpdateAttr, false, 0, qzutChangeAttributes);
                 }
             }
             if (perPar) map.clear();  // increments read the paragraph's inherited values
             if (touchChars) {
                 if (p->CharCount() == 0) {
                     p->FLoadedCharAttr = ApplyToWord(p->FLoadedCharAttr, list, count, hasChar, hasFlag, map, p, props);
+                } else if (from == 0 && to == p->CharCount() && !protect) {
+                    // The whole text: packed runs stay packed.
+                    p->MapCharAttrs([&](std::uint32_t w) { return ApplyToWord(w, list, count, hasChar, hasFlag, map, p, props); });
                 } else {
                     for (int i = from; i < to;) {
                         const int runEnd = p->AttrRunEnd(i, to);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/char_attr_interface.h"
+#include "document/doc_undo.h"
 #include "document/text_style.h"
 
 namespace lumvex {
@@ -77,6 +78,10 @@ void QzApplyCharOps(TQzCharAttr& ca, const TQzTextStyleApplyRec* list, int count
                     TQzRTFProps* props);
 // The paragraph operations of the list applied to a property set.
 void QzApplyParOps(TQzTextStyle& sty, const TQzTextStyleApplyRec* list, int count, const TQzApplyContext& ctx);
+
+// Records the attribute words of par before a change of its characters' attributes that keeps
+// the text: the compact form of a paragraph copy (the runs of equal words, not the text).
+void QzUndoSaveParWords(TQzRTFDataCollection& doc, TParagraph* par, TQzUndoKind kind);
 
 // Base of the cursor's interfaces: character values by code plus paragraph properties.
 class TQzAbstractCharParAttrInterface : public TQzAbstractCharAttrInterface {

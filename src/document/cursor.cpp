@@ -638,7 +638,8 @@ int TQzRTFDataCursor::ComparePos(TParagraph* a, int ap, TParagraph* b, int bp) c
 }
 
 void TQzRTFDataCursor::ClearSelectionMarks() {
-    if (!FCursorRTFData) return;
+    if (!FCursorRTFData || !FMarksSet) return;
+    FMarksSet = false;
     for (TParagraph* p = FCursorRTFData->FirstParOrNull(); p; p = p->GetNext()) p->ExcludeProps(kSelMarks);
 }
 
@@ -665,6 +666,7 @@ bool TQzRTFDataCursor::SelectFromHere(TParagraph* fromPar, int fromPosInPar) {
 void TQzRTFDataCursor::MarkTextSelection(TParagraph* s, TParagraph* e) {
     ClearSelectionMarks();
     if (s == e) return;
+    FMarksSet = true;
     if (s->CharCount() == 0 && !IsStructural(s)) s->IncludeProp(paprIsSelected);
     for (TParagraph* p = s->GetNext(); p && p != e; p = p->GetNext()) {
         p->ExcludeProp(paprCellIsSelected);
@@ -674,6 +676,7 @@ void TQzRTFDataCursor::MarkTextSelection(TParagraph* s, TParagraph* e) {
 
 void TQzRTFDataCursor::AddCell(TParagraph* cell) {
     if (!cell || cell->HasProp(paprCellIsSelected)) return;
+    FMarksSet = true;
     cell->IncludeProps(kSelMarks);
     ++parblock_count;
 }
@@ -715,8 +718,10 @@ bool TQzRTFDataCursor::SelectToHere(TParagraph* destPar, int destPosInPar, bool 
         block_reverse = destPosInPar < block_s_posinpar;
         ClearSelectionMarks();
         if (destPar->IsTableCell() && !destPar->ChildPar() && destPar->CharCount() > 0 &&
-            std::min(block_s_posinpar, destPosInPar) == 0 && std::max(block_s_posinpar, destPosInPar) == destPar->CharCount())
+            std::min(block_s_posinpar, destPosInPar) == 0 && std::max(block_s_posinpar, destPosInPar) == destPar->CharCount()) {
             destPar->IncludeProp(paprCellIsSelected);
+            FMarksSet = true;
+        }
     } else {
         TParagraph* anchor = block_s_par;
         const bool reverse = ComparePos(anchor, block_s_posinpar, destPar, destPosInPar) > 0;
@@ -958,6 +963,7 @@ bool TQzRTFDataCursor::SelectAll(TQzRTFDataBlock* block) {
     block_e_par = last;
     block_e_posinpar = last->CharCount();
     block_reverse = false;
+    FMarksSet = true;
     for (TParagraph* p = FCursorRTFData->FirstParOrNull(); p; p = p->GetNext())
         if (p->ParagraphType() != qzIsTable) p->IncludeProp(paprIsSelected);
     SelectionChanged();

@@ -249,6 +249,7 @@ private:
     TQzRTFDataBlock* FCursorRTFData = nullptr;
     std::vector<TQzDroppedTextMarkers> FTextMarkers;
     int FTextMarkerPos = 0;  // markers in use
+    bool FMarksSet = false;  // some paragraph may carry selection marks
     std::unique_ptr<TQzTextFinder> FFinder;
     std::unique_ptr<TQzSelectedTextAttrInterface> FSelectedText;
     std::unique_ptr<TQzCurrentWritingmodeAttrInterface> FWritingTextAttr;

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "base/unicode.h"
+#include "document/attr_apply.h"
 #include "document/document.h"
 #include "document/paragraph.h"
 
@@ -155,8 +156,8 @@ TQzUndoStack& TQzRTFDataCollection::UndoStack() {
             // The cursor as it is now goes first into the opposite list: undone last, it puts
             // the cursor back where the change left it.
             u.FInSaveForRedo = !u.FInRedo;
-            if (u._ActivateRedo && FCursor.RTFData() && !stack.Locked(this))
-                UndoBufferSaveTo(nullptr, qzuStoreCursorPosAbsoluteIndex, false, 0, qzutRedo);
+            if (u._ActivateRedo && FCursor.active_paragraph && !stack.Locked(this))
+                UndoBufferSaveTo(nullptr, qzuStoreCursorPos, false, 0, qzutRedo);
         };
         l.AfterApply = [this](TQzUndoStack&, const void*) {
             TQzDocUndoState& u = UndoState();
@@ -324,7 +325,7 @@ void TQzRTFDataCollection::UndoBufferSaveTo(TQzTextStyle* aStyle, TQzUndoType ty
             TParagraph* cp = FCursor.active_paragraph;
             if (!cp || !cp->RTFDataBlock()) return;
             auto* last = dynamic_cast<TQzToolsUndoObject*>(stack.RecentAction());
-            if (last && last->FDataCollection == this && last->FDestinationId == cp->FIDPTR()) return;
+            if (!applying && !toRedo && last && last->FDataCollection == this && last->FDestinationId == cp->FIDPTR()) return;
             block = cp->RTFDataBlock();
             rec->FRTFDataBlockID = block->ID();
             block->GetParagraphNr(cp, rec->FirstLevelNr, rec->SecondLevelNr, rec->ChildNr);
@@ -407,64 +408,94 @@ void TQzRTFDataCollection::UndoBufferSaveTo(TQzTextStyle* aStyle, TQzUndoType ty
     stack.Save(toRedo, std::move(rec));
 }
 
-void TQzRTFDataCollection::UndoSaveTextInput(TParagraph* par, int pos, int len, TQzUndoKind kind) {
-    TQzDocUndoState& st = UndoState();
-    TQzUndoStack& stack = UndoStack();
-    if (!par || len <= 0 || st.FUndoLocked || stack.Locked(this) || st.FUndoLockCount > 0) return;
+namespace {
+// A compact text record for len characters at pos of par; nullptr when nothing is recorded now.
+std::unique_ptr<TQzToolsUndoObject> TextRecord(TQzRTFDataCollection& doc, TParagraph* par, TQzUndoType typ,
+                                               TQzUndoKind kind, int pos, int len) {
+    TQzDocUndoState& st = doc.UndoState();
+    TQzUndoStack& stack = doc.UndoStack();
+    if (!par || len <= 0 || st.FUndoLocked || stack.Locked(&doc) || st.FUndoLockCount > 0) return nullptr;
     TQzRTFDataBlock* block = par->RTFDataBlock();
-    if (!block || !Verify(block)) return;
+    if (!block || !doc.Verify(block)) return nullptr;
     const bool applying = st.FInUNDO || st.FInRedo || stack.WhileUndo() || stack.WhileRedo();
     if (!applying) {
         if (st.FLastWasUNDO || stack.CanRedo()) stack.NewUndoBreak();
         st.FLastWasUNDO = false;
         st.FInSaveForRedo = false;
     }
-    auto rec = std::make_unique<TQzToolsUndoObject>(this);
-    rec->FTyp = qzuInsertText;
+    auto rec = std::make_unique<TQzToolsUndoObject>(&doc);
+    rec->FTyp = typ;
     rec->FAKind = kind;
-    rec->FOperation = undoCharInput;
+    rec->FOperation = typ == qzuInsertText ? undoCharInput : undoCharDelete;
     rec->FRTFDataBlockID = block->ID();
     block->GetParagraphNr(par, rec->FirstLevelNr, rec->SecondLevelNr, rec->ChildNr);
     rec->FDestinationId = par->FIDPTR();
     rec->FCPPos = pos;
     rec->FLen = len;
-    stack.Save(st.FInSaveForRedo, std::move(rec));
+    return rec;
+}
+}  // namespace
+
+void TQzRTFDataCollection::UndoSaveTextInput(TParagraph* par, int pos, int len, TQzUndoKind kind) {
+    if (auto rec = TextRecord(*this, par, qzuInsertText, kind, pos, len)) UndoStack().Save(UndoState().FInSaveForRedo, std::move(rec));
 }
 
 void TQzRTFDataCollection::UndoSaveTextDelete(TParagraph* par, int pos, int len, TQzUndoKind kind) {
-    TQzDocUndoState& st = UndoState();
-    TQzUndoStack& stack = UndoStack();
-    if (!par || st.FUndoLocked || stack.Locked(this) || st.FUndoLockCount > 0) return;
+    if (!par) return;
     pos = std::clamp(pos, 0, par->CharCount());
     len = std::min(len, par->CharCount() - pos);
-    if (len <= 0) return;
     for (int i = pos; i < pos + len; ++i)
-        if (par->IsCharObject(i)) {
+        if (par->IsCharObject(i)) {  // objects need the paragraph copy
             UndoBufferSaveTo(par, qzuReplaceParText, false, 0, kind);
             return;
         }
-    TQzRTFDataBlock* block = par->RTFDataBlock();
-    if (!block || !Verify(block)) return;
-    const bool applying = st.FInUNDO || st.FInRedo || stack.WhileUndo() || stack.WhileRedo();
-    if (!applying) {
-        if (st.FLastWasUNDO || stack.CanRedo()) stack.NewUndoBreak();
-        st.FLastWasUNDO = false;
-        st.FInSaveForRedo = false;
-    }
-    auto rec = std::make_unique<TQzToolsUndoObject>(this);
-    rec->FTyp = qzuDeleteText;
-    rec->FAKind = kind;
-    rec->FOperation = undoCharDelete;
-    rec->FRTFDataBlockID = block->ID();
-    block->GetParagraphNr(par, rec->FirstLevelNr, rec->SecondLevelNr, rec->ChildNr);
-    rec->FDestinationId = par->FIDPTR();
-    rec->FCPPos = pos;
-    rec->FLen = len;
+    auto rec = TextRecord(*this, par, qzuDeleteText, kind, pos, len);
+    if (!rec) return;
     rec->FText.assign(par->CharItem() + pos, static_cast<size_t>(len));
     rec->FWords.reserve(static_cast<size_t>(len));
     for (int i = pos; i < pos + len; ++i) rec->FWords.push_back(par->CharAttrWord(i));
-    stack.Save(st.FInSaveForRedo, std::move(rec));
+    UndoStack().Save(UndoState().FInSaveForRedo, std::move(rec));
 }
+
+void QzUndoSaveParWords(TQzRTFDataCollection& doc, TParagraph* par, TQzUndoKind kind) {
+    auto rec = TextRecord(doc, par, qzuReplaceParText, kind, 0, 1);
+    if (!rec) return;
+    TQzUndoStack& stack = doc.UndoStack();
+    const bool toRedo = doc.UndoState().FInSaveForRedo;
+    if (!toRedo && !stack.UndoBreak()) {
+        // Repeated changes keep the first state.
+        auto* last = dynamic_cast<TQzToolsUndoObject*>(stack.RecentAction());
+        if (last && last->FDataCollection == &doc && last->FTyp == qzuReplaceParText && !last->FData &&
+            last->FirstLevelNr == rec->FirstLevelNr && last->SecondLevelNr == rec->SecondLevelNr &&
+            last->ChildNr == rec->ChildNr && last->FCPPos == static_cast<int>(par->FIDPTR()))
+            return;
+    }
+    rec->FOperation = undoCustom;
+    rec->FDestinationId = 0;  // a paragraph copy for the same paragraph is still recorded
+    rec->FCPPos = static_cast<int>(par->FIDPTR());
+    rec->FLen = par->CharCount();
+    rec->FValue = static_cast<int>(par->FLoadedCharAttr);
+    for (int i = 0; i < par->CharCount();) {  // runs as (start, word) pairs
+        const int end = par->AttrRunEnd(i, par->CharCount());
+        rec->FWords.push_back(static_cast<std::uint32_t>(i));
+        rec->FWords.push_back(par->CharAttrWord(i));
+        i = end;
+    }
+    stack.Save(toRedo, std::move(rec));
+}
+
+namespace {
+void RestoreWords(TParagraph& p, const TQzToolsUndoObject& r) {
+    p.FLoadedCharAttr = static_cast<std::uint32_t>(r.FValue);
+    for (size_t k = 0; k + 1 < r.FWords.size(); k += 2) {
+        const int s = static_cast<int>(r.FWords[k]);
+        const int e = k + 2 < r.FWords.size() ? static_cast<int>(r.FWords[k + 2]) : p.CharCount();
+        for (int i = s; i < e && i < p.CharCount(); ++i) p.SetCharAttr(i, r.FWords[k + 1]);
+    }
+    p.Optimize();  // packs the words again
+    p.IncludeProps(PaprBit(paprMustInit) | PaprBit(paprMustReformat));
+}
+}  // namespace
 
 // ---------------------------------------------------------------- applying a record
 
@@ -506,6 +537,12 @@ void TQzToolsUndoObject::Apply() {
             break;
         }
         case qzuReplaceParText:
+            if (!FData) {  // attribute words only
+                if (par->CharCount() != FLen) break;
+                if (redo) QzUndoSaveParWords(*doc, par, qzutRedo);
+                RestoreWords(*par, *this);
+                break;
+            }
             if (redo) doc->UndoBufferSaveTo(par, qzuReplaceParText, false, 0, qzutRedo);
             RestoreFrom(*par, *FData, true);
             if (FCPPos >= 0) place(par, FCPPos);
@@ -625,6 +662,24 @@ void TQzToolsUndoObject::Apply() {
 
 // ---------------------------------------------------------------- undo and redo
 
+namespace {
+// Undo and redo leave the cursor in text: where a record put it, else near where it was.
+void PlaceCursorAfterApply(TQzRTFDataCollection& doc, TQzRTFDataBlock* block, int oldPos) {
+    TQzRTFDataCursor& cur = doc.Cursor();
+    if (!cur.active_paragraph && block && doc.Verify(block)) {
+        int pip = 0;
+        TParagraph* p = block->SetPosition(std::max(oldPos, 0), pip);
+        if (cur.RTFData() != block) cur.SetRTFData(block);
+        cur.SetPosition(p, pip);
+    }
+    TParagraph* p = cur.active_paragraph;
+    if (p && IsRowOrTable(p)) {
+        while (p->ChildPar() && IsRowOrTable(p)) p = p->ChildPar();
+        cur.SetPosition(p, 0);
+    }
+}
+}  // namespace
+
 bool TQzRTFDataCollection::Undo() {
     TQzDocUndoState& st = UndoState();
     TQzUndoStack& stack = UndoStack();
@@ -640,13 +695,7 @@ bool TQzRTFDataCollection::Undo() {
         ~Done() { st.FInUNDO = false; }
     } done{st};
     stack.Undo();
-    // Undo leaves the cursor placed, also when no record named a position.
-    if (!FCursor.active_paragraph && block && Verify(block)) {
-        int pip = 0;
-        TParagraph* p = block->SetPosition(std::max(oldPos, 0), pip);
-        if (FCursor.RTFData() != block) FCursor.SetRTFData(block);
-        FCursor.SetPosition(p, pip);
-    }
+    PlaceCursorAfterApply(*this, block, oldPos);
     if (st.FUndoMustReformat) {
         st.FUndoMustReformat = false;
         BroadcastToEngines(qzmsgReformat);
@@ -679,11 +728,7 @@ bool TQzRTFDataCollection::Redo() {
     do {
         more = stack.Redo();
     } while (more && !st.FInsertedSomething);
-    if (!FCursor.active_paragraph && block && Verify(block)) {
-        int pip = 0;
-        TParagraph* p = block->SetPosition(std::max(oldPos, 0), pip);
-        FCursor.SetPosition(p, pip);
-    }
+    PlaceCursorAfterApply(*this, block, oldPos);
     if (st.FUndoMustReformat) {
         st.FUndoMustReformat = false;
         BroadcastToEngines(qzmsgReformat);

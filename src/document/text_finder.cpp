@@ -167,6 +167,17 @@ bool TQzTextFinder::AttrOk(const TParagraph& p, int s, int e) const {
     return true;
 }
 
+bool TQzTextFinder::Hit(TParagraph* p, int i) {
+    const int e = MatchAt(*p, i);
+    if (e < 0) return false;
+    FFindPar = FEndFindPar = p;
+    FFindPosInPar = i;
+    FEndFindPosInPar = e;
+    FDidFind = true;
+    FoundAttr().MarkStale();
+    return true;
+}
+
 bool TQzTextFinder::FindAgain() {
     const bool continueAfterHit = FDidFind;
     FDidFind = false;
@@ -193,15 +204,7 @@ bool TQzTextFinder::FindAgain() {
         for (; p; p = p->prev(), pos = p ? p->CharCount() : 0) {
             if (IsStructural(p)) continue;
             for (int i = std::min(pos, p->CharCount()) - 1; i >= 0; --i) {
-                const int e = MatchAt(*p, i);
-                if (e >= 0) {
-                    FFindPar = FEndFindPar = p;
-                    FFindPosInPar = i;
-                    FEndFindPosInPar = e;
-                    FDidFind = true;
-                    FoundAttr().MarkStale();
-                    return true;
-                }
+                if (Hit(p, i)) return true;
             }
         }
         return false;
@@ -209,15 +212,7 @@ bool TQzTextFinder::FindAgain() {
     for (; p; p = p->GetNext(), pos = 0) {
         if (IsStructural(p)) continue;
         for (int i = pos; i < p->CharCount(); ++i) {
-            const int e = MatchAt(*p, i);
-            if (e >= 0) {
-                FFindPar = FEndFindPar = p;
-                FFindPosInPar = i;
-                FEndFindPosInPar = e;
-                FDidFind = true;
-                FoundAttr().MarkStale();
-                return true;
-            }
+            if (Hit(p, i)) return true;
         }
     }
     return false;

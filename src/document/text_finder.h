@@ -69,6 +69,7 @@ public:
 
 private:
     int MatchAt(const TParagraph& p, int i) const;  // end of a hit starting at i, -1 when none
+    bool Hit(TParagraph* p, int i);                  // a hit at i becomes the found text
     bool AttrOk(const TParagraph& p, int s, int e) const;
     bool Same(char16_t a, char16_t b) const;
 

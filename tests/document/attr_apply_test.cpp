@@ -3,31 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "document/attr_apply.h"
-#include "document/doc_test_util.h"
+#include "document/cursor_fixture.h"
 
 namespace lumvex {
 namespace {
 
-struct AttrDoc : testutil::DocFixture {
-    TQzRTFDataCursor& c = doc.Cursor();
-    std::vector<TParagraph*> p;
-    explicit AttrDoc(std::initializer_list<std::u16string_view> texts) {
-        for (auto t : texts) p.push_back(AddPar(body, t));
-        c.SetRTFData(body);
-        c.MoveTo(p[0], 0);
-    }
-    std::uint32_t Index(const TQzCharAttr& a) { return static_cast<std::uint32_t>(doc.RTFProps()->Attributes().GetIndex(a)); }
-    TQzCharAttr At(TParagraph* par, int pos) {
-        TQzCharAttr a;
-        doc.RTFProps()->Attributes().GetCharAttr(par->CharAttrWord(pos) & QzCF_IndexMask, a);
-        return a;
-    }
-    void Select(TParagraph* a, int s, TParagraph* b, int e) {
-        c.MoveTo(a, s);
-        c.SelectFromHere(a, s);
-        c.SelectToHere(b, e);
-        c.FSelectText = false;
-    }
+struct AttrDoc : testutil::CursorDoc {
+    using CursorDoc::CursorDoc;
+    TQzCharAttr At(TParagraph* par, int pos) { return AttrAt(par, pos); }
     bool Bold(TParagraph* par, int pos) {
         const TQzCharAttr a = At(par, pos);
         return a.Has(QzAT_CharStyleON) && (a.Get(QzAT_CharStyleON) & QzSTY(afsBold));

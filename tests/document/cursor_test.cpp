@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "document/attr_apply.h"
-#include "document/doc_test_util.h"
+#include "document/cursor_fixture.h"
 #include "document/dump.h"
 
 namespace lumvex {
@@ -30,19 +30,7 @@ public:
     int W;
 };
 
-struct CursorDoc : testutil::DocFixture {
-    TQzRTFDataCursor& c = doc.Cursor();
-    std::vector<TParagraph*> p;
-    explicit CursorDoc(std::initializer_list<std::u16string_view> texts) {
-        for (auto t : texts) p.push_back(AddPar(body, t));
-        c.SetRTFData(body);
-        c.MoveTo(p[0], 0);
-    }
-    std::string At() const {
-        const TParagraph* a = c.active_paragraph;
-        return U8(a->GetText()) + "@" + std::to_string(c.active_posinpar);
-    }
-};
+using testutil::CursorDoc;
 
 TEST(CursorMove, CharacterWordAndParagraphMoves) {
     struct Case {

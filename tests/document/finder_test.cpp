@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "document/attr_apply.h"
-#include "document/doc_test_util.h"
+#include "document/cursor_fixture.h"
 #include "document/text_finder.h"
 
 namespace lumvex {
@@ -10,13 +10,7 @@ namespace {
 
 using testutil::U8;
 
-struct FinderDoc : testutil::DocFixture {
-    TQzRTFDataCursor& c = doc.Cursor();
-    explicit FinderDoc(std::initializer_list<std::u16string_view> texts) {
-        for (auto t : texts) AddPar(body, t);
-        c.SetRTFData(body);
-    }
-};
+using FinderDoc = testutil::CursorDoc;
 
 TEST(Finder, Options) {
     struct Case {

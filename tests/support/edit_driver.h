@@ -237,7 +237,13 @@ inline std::string UndoRedoRoundTrip(TQzRTFDataCollection& doc, unsigned seed, i
     if (edited == start || idle > steps / 2) return "the edits did not change the document: " + log;
     if (std::getenv("LUMVEX_EDIT_LOG")) std::fprintf(stderr, "%s\n", log.c_str());
     int guard = 0;
-    while (doc.CanUndo() && ++guard < 100000) doc.Undo();
+    while (doc.CanUndo() && ++guard < 100000) {
+        doc.Undo();
+        // Undo leaves the cursor in a text paragraph of the document.
+        const TParagraph* cp = doc.Cursor().active_paragraph;
+        if (!cp || !doc.VerifyPar(cp) || cp->ParagraphType() == qzIsTable || cp->ParagraphType() == qzIsTableRow)
+            return "undo left the cursor outside the text (seed " + std::to_string(seed) + "): " + log;
+    }
     const std::string undone = DumpDocument(doc);
     if (undone != start) return "undo differs (seed " + std::to_string(seed) + "): " + log + "\n--- start\n" + start + "\n--- undone\n" + undone;
     guard = 0;
