@@ -184,9 +184,7 @@ bool TQzRTFDataCursor::MoveNext(int count, bool skipHidden) {
         }
         if (pos < p->CharCount()) {
             ++pos;
-            if (skipHidden && p->Layout() && pos - 1 < static_cast<int>(p->Layout()->CharPos.size()) &&
-                p->Layout()->CharPos[static_cast<size_t>(pos - 1)].Width == 0)
-                --i;
+            if (skipHidden && FLineSource && FLineSource->IsHidden(*p, pos - 1)) --i;
             continue;
         }
         if (FOptions & qzAllowCursorInRow) {
@@ -225,9 +223,7 @@ bool TQzRTFDataCursor::MoveBack(int count, bool skipHidden) {
     for (int i = 0; i < count; ++i) {
         if (pos > 0) {
             --pos;
-            if (skipHidden && p->Layout() && pos < static_cast<int>(p->Layout()->CharPos.size()) &&
-                p->Layout()->CharPos[static_cast<size_t>(pos)].Width == 0)
-                --i;
+            if (skipHidden && FLineSource && FLineSource->IsHidden(*p, pos)) --i;
             continue;
         }
         TParagraph* n = PrevTextPar(p);

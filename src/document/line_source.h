@@ -23,6 +23,12 @@ public:
     virtual int XOfPos(const TParagraph& par, int line, int posinpar) = 0;
     // The caret position in the line nearest to x (StartPos .. StartPos + Len).
     virtual int PosOfX(const TParagraph& par, int line, int x) = 0;
+    // Character pos is not shown (measured width 0): moves that skip hidden text pass over it.
+    virtual bool IsHidden(const TParagraph& par, int pos) {
+        (void)par;
+        (void)pos;
+        return false;
+    }
 };
 
 }  // namespace lumvex
