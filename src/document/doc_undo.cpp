@@ -352,8 +352,15 @@ void TQzRTFDataCollection::UndoBufferSaveTo(TQzTextStyle* aStyle, TQzUndoType ty
             if (typ == qzuReplaceCompleteTextDontCopy) {
                 FCursor.HideSelection();
                 rec->FDataTree.reset(block->ReleaseTree());
-                for (TParagraph* p = rec->FDataTree.get(); p; p = p->NextPar())
-                    for (TParagraph* q = p; q; q = const_cast<TParagraph*>(NextIn(q, p))) q->ExcludeProps(kNoCopyFlags);
+                // The paragraphs leave the document: nothing may point at them any more, and
+                // they belong to no block (the record may outlive this one).
+                for (TParagraph* p = rec->FDataTree.get(); p; p = p->NextPar()) {
+                    for (TParagraph* q = p; q; q = const_cast<TParagraph*>(NextIn(q, p))) {
+                        FCursor.ParagraphFreed(q, nullptr);
+                        q->ExcludeProps(kNoCopyFlags);
+                    }
+                    p->SetBlockRecursive(nullptr);
+                }
                 rec->FTyp = qzuReplaceCompleteText;
             } else {
                 TParagraph* last = nullptr;

@@ -186,7 +186,7 @@ TEST(DocUndo, UnmatchedStreamStartDoesNotEndRecordingForGood) {
     d.doc.Undo();  // closes the stream and undoes the whole series
     EXPECT_EQ(d.Text(d.body), "alpha|beta");
     EXPECT_TRUE(d.doc.UndoRecording());
-    d.Type(d.b, 0, u"y");
+    d.Type(d.body->FirstPar(), 0, u"y");  // the whole-text record brought back copies
     EXPECT_TRUE(d.doc.CanUndo());
 }
 

@@ -242,7 +242,8 @@ inline std::string UndoRedoRoundTrip(TQzRTFDataCollection& doc, unsigned seed, i
         // Undo leaves the cursor in a text paragraph of the document.
         const TParagraph* cp = doc.Cursor().active_paragraph;
         if (!cp || !doc.VerifyPar(cp) || cp->ParagraphType() == qzIsTable || cp->ParagraphType() == qzIsTableRow)
-            return "undo left the cursor outside the text (seed " + std::to_string(seed) + "): " + log;
+            return "undo left the cursor outside the text (seed " + std::to_string(seed) + ", " +
+                   (!cp ? "none" : !doc.VerifyPar(cp) ? "not in the document" : "structure") + "): " + log;
     }
     const std::string undone = DumpDocument(doc);
     if (undone != start) return "undo differs (seed " + std::to_string(seed) + "): " + log + "\n--- start\n" + start + "\n--- undone\n" + undone;
