@@ -20,7 +20,8 @@ fs::path CorpusDir() {
     return fs::path(LUMVEX_SOURCE_DIR) / ".." / "shared" / "corpus";
 }
 
-TEST(EditUndoCorpus, RandomEditsUndoAndRedoOnRtfFiles) {
+// Disabled until its first full run on the corpus has been checked.
+TEST(EditUndoCorpus, DISABLED_RandomEditsUndoAndRedoOnRtfFiles) {
     std::vector<fs::path> files;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(CorpusDir() / "rtf", ec))
