@@ -12,7 +12,7 @@ PACKAGES=(
   qt6-base-dev qt6-qpa-plugins libqscintilla2-qt6-dev
   fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea fonts-dejavu-core
   xvfb xauth poppler-utils
-  ripgrep hyperfine pandoc python3-docx libreoffice-writer-nogui
+  ripgrep hyperfine pandoc python3-docx libreoffice-writer-nogui python3-pil
 )
 
 missing=()

@@ -99,9 +99,10 @@ struct Polyline { std::vector<PointF> points; CanvasPen pen; bool operator==(con
 struct FillPolygon { std::vector<PointF> points; CanvasColor color; bool operator==(const FillPolygon&) const = default; };
 // Inverts the pixels under the rectangle (caret, drag guides); drawing it twice restores them.
 struct InvertRect { RectF rect; bool operator==(const InvertRect&) const = default; };
-// Glyphs of one font and colour. positions[i] is the baseline origin of glyph i. When glyphs is
-// empty the player maps each character of text to its glyph and positions are per UTF-16 unit.
-// text is what the glyphs show (a PDF keeps it selectable; dumps print it).
+// Glyphs of one font and colour. positions[i] is the baseline origin of glyph i; glyph 0 draws
+// nothing (a unit inside a shaped cluster). When glyphs is empty the player maps each character
+// of text to its glyph and positions are per UTF-16 unit. text is what the glyphs show (a PDF
+// keeps it selectable; dumps print it).
 struct GlyphRun {
     GlyphFont font;
     CanvasColor color;

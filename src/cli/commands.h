@@ -19,6 +19,10 @@ void SetDocumentDisposal(TDocumentDisposal disposal);
 // Runs lumvex-cli with its arguments (without the program name).
 int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 
+// `render IN OUT.pdf|OUT.png [-dpi N] [-pages A-B]`: runs lumvex-render, found beside the running
+// program (or named by $LUMVEX_RENDER), with the arguments and our two streams; answers its status.
+int Render(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+
 // `search`: the file search with grep-like output.
 int Search(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 

@@ -10,6 +10,8 @@ constexpr const char* kUsage =
     "\n"
     "Commands:\n"
     "  search [OPTION...] [FOLDER...]   search folders for files and lines\n"
+    "  render IN OUT.pdf|OUT.png [-dpi N] [-pages A-B]\n"
+    "                                   pages to a PDF or to one PNG per page\n"
     "  convert IN OUT [-format NAME] [-options TEXT] [-read-options TEXT]\n"
     "                                   convert a document (writer by NAME or OUT's extension)\n"
     "  text IN                          the document's text as UTF-8, one paragraph a line\n"
@@ -37,6 +39,7 @@ int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
         return 0;
     }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (cmd == "render") return Render(rest, out, err);
     if (cmd == "search") return Search(rest, out, err);
     if (cmd == "convert") return Convert(rest, out, err);
     if (cmd == "text") return Text(rest, out, err);

@@ -97,6 +97,7 @@ void DrawGlyphs(QPainter& p, const cmd::GlyphRun& g) {
         glyphs.reserve(static_cast<qsizetype>(n));
         positions.reserve(static_cast<qsizetype>(n));
         for (std::size_t i = 0; i < n; ++i) {
+            if (g.glyphs[i] == 0) continue;
             glyphs.append(g.glyphs[i]);
             positions.append(ToQ(g.positions[i]));
         }
