@@ -70,7 +70,7 @@ void TQzPagePainter::PaintRTFPage(int paintPageNr, double x, double y, double pw
     const int ly = page && page->FYPixelsPerInch > 0 ? page->FYPixelsPerInch : destYRes;
     const double sx = (mode & qzpNoPageScaling) ? 1.0 : static_cast<double>(destXRes) / lx;
     const double sy = (mode & qzpNoPageScaling) ? 1.0 : static_cast<double>(destYRes) / ly;
-    dest.Translate(x, y);
+    if (x != 0 || y != 0) dest.Translate(x, y);
     if (pageMode & qzUpsideDownPrinting) {
         dest.Translate(pw, ph);
         dest.Scale(-1, -1);
@@ -382,7 +382,7 @@ void TQzPagePainter::PaintLine(ICanvas& c, const TQzVirtPage& page, const TQzVir
 
     // Marks for invisible characters: screen only, never for hidden paragraphs.
     const TQzViewOptions marks = ViewOptions;
-    if (!print && (mode & qzpShowSymbolsOptional) && !par.HasProp(paprHidden) && !runs.empty()) {
+    if (!print && (mode & qzpShowSymbolsOptional) && !par.HasProp(paprHidden)) {
         const bool rtl = pl->RightToLeft;
         auto runAt = [&](int i) -> const TRun& {
             for (const TRun& r : runs)
@@ -399,7 +399,10 @@ void TQzPagePainter::PaintLine(ICanvas& c, const TQzVirtPage& page, const TQzVir
             else if (ch == 10 && (marks & qzShowNL)) PaintMark(c, ArrowFont, std::u16string(1, kReturnArrow), rq, cx, baseline, rtl);
         }
         if (ln.lineflags & qzlfLastLineInPar) {
-            const FontRequest& rq = runs.back().font->Request;
+            // The mark takes the last character's font; an empty paragraph's own font.
+            TQzCharAttr endAttr = base;
+            if (runs.empty() && par.FLoadedCharAttr) cache.MergeCharAttr(base, par.FLoadedCharAttr, endAttr);
+            const FontRequest& rq = runs.empty() ? fc.Font(fc.FontInput(endAttr)).Request : runs.back().font->Request;
             const double at = rtl ? ox + ln.x + ln.txoff : lineEnd;
             const bool inCell = par.IsCell() || par.ParentTable() != nullptr;
             const TParagraph* next = par.GetNext();
