@@ -4,13 +4,16 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "document/attr_codes.h"
 #include "document/char_attr.h"
 #include "document/document.h"
+#include "document/numbering.h"
 #include "document/paragraph.h"
 #include "document/rtf_props.h"
+#include "document/text_style.h"
 #include "layout/document_layout.h"
 
 namespace lumvex {
@@ -149,34 +152,161 @@ void TQzPagePainter::PaintFrames(ICanvas& c, const TQzVirtPage& page, TQzPaintMo
     }
 }
 
+namespace {
+
+// The box of a cell or of a paragraph on one page: its lines' rectangles together; cells
+// stretched to the height of their row.
+struct TBox {
+    const TParagraph* owner;
+    double x0, y0, x1, y1;
+    bool cell;
+};
+
+std::vector<TBox> Boxes(const TQzVirtPage& page, double ox, double oy) {
+    std::vector<TBox> boxes;
+    for (const auto& ln : page.fLineRes) {
+        if (!ln.Par) continue;
+        const TParagraph* cell = ln.Par->Cell();
+        const TParagraph* owner = cell ? cell : ln.Par;
+        const double x0 = ox + ln.x, x1 = x0 + ln.w, y0 = oy + ln.Y, y1 = y0 + ln.h + ln.extrah;
+        TBox* b = nullptr;
+        if (!boxes.empty() && boxes.back().owner == owner) b = &boxes.back();
+        else if (cell)  // a cell continues after the lines of a nested table
+            for (auto it = boxes.rbegin(); it != boxes.rend() && !b && it - boxes.rbegin() < 64; ++it)
+                if (it->owner == owner) b = &*it;
+        if (!b) {
+            boxes.push_back({owner, x0, y0, x1, y1, cell != nullptr});
+            continue;
+        }
+        b->x0 = std::min(b->x0, x0);
+        b->x1 = std::max(b->x1, x1);
+        b->y0 = std::min(b->y0, y0);
+        b->y1 = std::max(b->y1, y1);
+    }
+    // Cells of a row share its top and bottom.
+    std::unordered_map<const TParagraph*, std::pair<double, double>> rows;
+    for (const TBox& b : boxes) {
+        if (!b.cell) continue;
+        auto [it, fresh] = rows.try_emplace(b.owner->ParentRow(), b.y0, b.y1);
+        if (!fresh) it->second = {std::min(it->second.first, b.y0), std::max(it->second.second, b.y1)};
+    }
+    for (TBox& b : boxes) {
+        if (!b.cell) continue;
+        const auto& r = rows[b.owner->ParentRow()];
+        b.y0 = r.first;
+        b.y1 = r.second;
+    }
+    return boxes;
+}
+
+}  // namespace
+
 void TQzPagePainter::PaintLines(ICanvas& c, const TQzVirtPage& page, double ox, double oy, TQzPaintModes mode, bool gray,
                                 TQzRTFDataBlock* block, double bandTop, double bandBottom) {
-    auto inBand = [&](const TQzVirtPageImageLineRef& ln) {
-        return oy + ln.Y <= bandBottom && oy + ln.Y + ln.h + ln.extrah >= bandTop;
-    };
-    // Backgrounds of lines that carry their own (paragraph shading) go first: a tall line must
-    // not cover the text of its neighbours.
+    auto inBand = [&](double y0, double y1) { return y0 <= bandBottom && y1 >= bandTop; };
+    const std::vector<TBox> boxes = Boxes(page, ox, oy);
+    // Backgrounds first (cell colour, paragraph shading): a tall box must not cover the text of
+    // its neighbours.
     if (!(mode & qzpNoParShading)) {
         TQzRTFProps& props = FLayout.Context().Props;
-        const TParagraph* lastPar = nullptr;
-        TColor color = clWhite;
-        int alpha = 0;
-        for (const auto& ln : page.fLineRes) {
-            if (!ln.Par || !inBand(ln)) continue;
-            if (ln.Par != lastPar) {
-                lastPar = ln.Par;
-                TColor bg = clWhite;
-                int type = 0;
-                color = props.AParColor(ln.Par, clNone, bg, type, alpha);
-            }
-            if (alpha <= 0) continue;
+        for (const TBox& b : boxes) {
+            if (!inBand(b.y0, b.y1)) continue;
+            TColor bg = clWhite;
+            int type = 0, alpha = 0;
+            const TColor color = props.AParColor(b.owner, clNone, bg, type, alpha);
+            if (alpha <= 0 || (color == clWhite && QzPaintsForPrint(mode))) continue;
             CanvasColor cc = CanvasColor::FromBgr(color);
             cc.a = static_cast<std::uint8_t>(std::clamp(alpha, 0, 255));
-            c.FillRect({ox + ln.x, oy + ln.Y, static_cast<double>(ln.w), static_cast<double>(ln.h + ln.extrah)}, cc);
+            c.FillRect({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0}, cc);
         }
     }
     for (const auto& ln : page.fLineRes)
-        if (ln.Par && inBand(ln)) PaintLine(c, page, ln, ox, oy, mode, gray, block);
+        if (ln.Par && inBand(oy + ln.Y, oy + ln.Y + ln.h + ln.extrah)) PaintLine(c, page, ln, ox, oy, mode, gray, block);
+    if (mode & qzpNoParLines) return;
+    TQzRTFProps& props = FLayout.Context().Props;
+    const bool print = QzPaintsForPrint(mode);
+    const double px = std::max(1, page.FXPixelsPerInch) / 1440.0;
+    for (const TBox& b : boxes) {
+        if (!inBand(b.y0, b.y1)) continue;
+        const int flags = b.owner->AGetDef(QzAT_BorderFlags, 0);
+        if (!(flags & 0x0F)) {
+            if (b.cell && !print && (mode & qzpShowGridlines))
+                c.FrameRect({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0}, {Colors.Guide, 0, TPenStyle::psDot});
+            continue;
+        }
+        for (int side : {static_cast<int>(BlLeft), static_cast<int>(BlTop), static_cast<int>(BlRight), static_cast<int>(BLBottom)}) {
+            const TQzBorderSideCodes& sc = QzBorderSideCodes[side];
+            if (!(flags & sc.flag)) continue;
+            const int type = b.owner->AGetDef(sc.typeCode, b.owner->AGetDef(QzAT_BorderType, 0));
+            if (type == 1) continue;  // none
+            const int widthTw = b.owner->AGetDef(sc.widthCode, b.owner->AGetDef(QzAT_BorderWidth, 10));
+            const double w = std::max(1.0, std::clamp(widthTw, 0, 1440) * px);
+            int colorIndex = -1;
+            TColor color = clBlack;
+            if (b.owner->AGet(sc.colorCode, colorIndex) || b.owner->AGet(QzAT_BorderColor, colorIndex))
+                color = props.GetColorTable(colorIndex);
+            if (color == clNone) color = clBlack;
+            const CanvasColor cc = gray ? Colors.Gray : (mode & qzpAllFontsAreBlack) ? Black() : CanvasColor::FromBgr(color);
+            const TPenStyle ps = type == 5 ? TPenStyle::psDot : type == 6 ? TPenStyle::psDash : TPenStyle::psSolid;
+            const double thick = type == 2 ? w * 2 : w;
+            PointF a, e, step;
+            switch (side) {
+                case BlLeft: a = {b.x0, b.y0}; e = {b.x0, b.y1}; step = {2 * w, 0}; break;
+                case BlTop: a = {b.x0, b.y0}; e = {b.x1, b.y0}; step = {0, 2 * w}; break;
+                case BlRight: a = {b.x1, b.y0}; e = {b.x1, b.y1}; step = {-2 * w, 0}; break;
+                default: a = {b.x0, b.y1}; e = {b.x1, b.y1}; step = {0, -2 * w}; break;
+            }
+            c.Line(a, e, {cc, thick, ps});
+            if (type == 4) c.Line({a.x + step.x, a.y + step.y}, {e.x + step.x, e.y + step.y}, {cc, thick, ps});  // double
+        }
+    }
+}
+
+void TQzPagePainter::PaintNumber(ICanvas& c, TParagraph& par, const TQzVirtPageImageLineRef& ln, double ox,
+                                 double baseline, double textStart, const FontRequest& font, CanvasColor color) {
+    TQzFormatContext& fc = FLayout.Context();
+    if (!fc.Props.NumberStylesCreated()) return;  // never creates the default numbering
+    std::u16string number = QzGetNumberText(par, false, QzNumberingOptionsOf(&fc.Doc));
+    if (number.empty()) return;
+    // Bullets of symbol fonts come as private-use characters; the installed fonts know them by
+    // their Unicode names.
+    for (char16_t& ch : number) {
+        switch (ch) {
+            case 0xF0B7: ch = 0x2022; break;  // bullet
+            case 0xF0A7: ch = 0x25AA; break;  // small black square
+            case 0xF0A8: ch = 0x25A1; break;  // white square
+            case 0xF06F: ch = u'o'; break;
+            case 0xF076: ch = 0x2756; break;  // diamond of four
+            case 0xF0D8: ch = 0x27A2; break;  // arrowhead
+            case 0xF0FC: ch = 0x2713; break;  // check mark
+            case 0xF06E: ch = 0x25A0; break;  // black square
+            default:
+                if (ch >= 0xF020 && ch <= 0xF0FF) ch = static_cast<char16_t>(ch - 0xF000);
+        }
+    }
+    std::vector<std::int32_t> adv(number.size());
+    std::vector<std::uint32_t> glyphs(number.size());
+    fc.Measurer.ShapeRun(font, number, ShapeDirection::LeftToRight, false, adv.data(), glyphs.data());
+    double width = 0;
+    for (std::int32_t a : adv) width += std::max(0, a);
+    // In the hanging room at the first-line indent; left of the text when that would overlap it.
+    const TQzParGeometry g = ParGeometry(fc, par);
+    const double gap = std::max(2.0, font.sizeHundredths * font.dpi / 7200.0 / 4);
+    double x = ox + ln.x + g.IndentLeft + g.IndentFirst;
+    if (x + width + gap > textStart) x = textStart - width - gap;
+    cmd::GlyphRun run;
+    run.font = FaceOf(font);
+    run.color = color;
+    run.text = number;
+    bool complete = true;
+    for (size_t i = 0; i < number.size(); ++i) {
+        run.positions.push_back({x, baseline});
+        run.glyphs.push_back(glyphs[i]);
+        complete = complete && (glyphs[i] != 0 || adv[i] == 0);
+        x += std::max(0, adv[i]);
+    }
+    if (!complete) run.glyphs.clear();
+    c.Execute(std::move(run));
 }
 
 void TQzPagePainter::PaintMark(ICanvas& c, const std::u16string& family, std::u16string_view symbol,
@@ -378,6 +508,18 @@ void TQzPagePainter::PaintLine(ICanvas& c, const TQzVirtPage& page, const TQzVir
                 if (r.style & QzSTY(afsDoubleStrikeOut)) c.Line({x0, sy - 2 * thick}, {x1, sy - 2 * thick}, {color, thick, TPenStyle::psSolid});
             }
         }
+    }
+
+    // The list number or bullet in front of the first line.
+    if (ln.LineNr == 0 && !(mode & qzpNoTextAtAll) && !(mode & qzpTextAsBlocks) && !(ln.lineflags & qzlfRepeatedRow)) {
+        TQzCharAttr numAttr = base;
+        if (!runs.empty()) numAttr = runs.front().ca;
+        else if (par.FLoadedCharAttr) cache.MergeCharAttr(base, par.FLoadedCharAttr, numAttr);
+        TColor tc = numAttr.Has(QzAT_CharColor) ? fc.Props.GetColorTable(numAttr.Get(QzAT_CharColor)) : fc.Props.StandardTextColor();
+        if (tc == clNone) tc = clBlack;
+        const CanvasColor color = gray ? Colors.Gray : (mode & qzpAllFontsAreBlack) ? Black() : CanvasColor::FromBgr(tc);
+        PaintNumber(c, par, ln, ox, baseline, start < end ? left[0] : ox + ln.x + ln.txoff, fc.Font(fc.FontInput(numAttr)).Request,
+                    color);
     }
 
     // Marks for invisible characters: screen only, never for hidden paragraphs.

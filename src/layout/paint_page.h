@@ -76,6 +76,8 @@ private:
                     TQzRTFDataBlock* block, double bandTop, double bandBottom);
     void PaintLine(ICanvas& c, const TQzVirtPage& page, const TQzVirtPageImageLineRef& ln, double ox, double oy,
                    TQzPaintModes mode, bool gray, TQzRTFDataBlock* block);
+    void PaintNumber(ICanvas& c, TParagraph& par, const TQzVirtPageImageLineRef& ln, double ox, double baseline,
+                     double textStart, const FontRequest& font, CanvasColor color);
     void PaintMark(ICanvas& c, const std::u16string& family, std::u16string_view symbol, const FontRequest& runFont,
                    double x, double baseline, bool rightToLeft);
 
