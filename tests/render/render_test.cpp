@@ -123,5 +123,13 @@ TEST(Render, ErrorsExitWithStatusTwoAndAMessage) {
     EXPECT_FALSE(std::filesystem::exists(t.Path("no")));
 }
 
+TEST(Render, OnlyTheRenderProgramLoadsQt) {
+    const std::string cli = Shell("ldd '" LUMVEX_CLI_PATH "' 2>&1");
+    const std::string render = Shell("ldd \"$(dirname '" LUMVEX_CLI_PATH "')/lumvex-render\" 2>&1");
+    if (cli.find("=>") == std::string::npos) GTEST_SKIP() << "ldd cannot read the programs";
+    EXPECT_EQ(cli.find("libQt"), std::string::npos) << cli;
+    EXPECT_NE(render.find("libQt6Gui"), std::string::npos) << render;
+}
+
 }  // namespace
 }  // namespace lumvex
