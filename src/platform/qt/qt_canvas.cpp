@@ -66,16 +66,30 @@ QRawFont LoadRawFont(const std::string& path, double size) {
     return registered;
 }
 
-// Raw fonts by file and pixel size (1/64 steps). Loading a file costs a read and a parse; a
-// size change clones the engine, so each (file, size) is made once. Painting is single-threaded.
+// A raw font for a family when no file is named (a measurer without font files): the font
+// database's choice for the family.
+QRawFont RawFontForFamily(const std::u16string& family, double size) {
+    QFont font(QString::fromStdU16String(family));
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
+    font.setHintingPreference(QFont::PreferNoHinting);
+    QRawFont raw = QRawFont::fromFont(font);
+    if (raw.isValid()) raw.setPixelSize(size);
+    return raw;
+}
+
+// Raw fonts by file (or family) and pixel size (1/64 steps). Loading a file costs a read and a
+// parse; a size change clones the engine, so each (file, size) is made once. Painting is
+// single-threaded.
 QRawFont RawFontFor(const GlyphFont& f) {
     using Key = std::pair<std::string, long long>;
     static std::map<Key, QRawFont> cache;
     static std::map<std::string, QRawFont> files;
     const double size = f.pixelSize > 0 && f.pixelSize < 1e5 ? f.pixelSize : 12;
-    const Key key{f.file, std::llround(size * 64)};
+    const std::string id = f.file.empty() ? "family:" + QString::fromStdU16String(f.family).toStdString() : f.file;
+    const Key key{id, std::llround(size * 64)};
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     if (cache.size() > 512) cache.clear();
+    if (f.file.empty()) return cache.emplace(key, RawFontForFamily(f.family, size)).first->second;
     auto fit = files.find(f.file);
     if (fit == files.end()) {
         if (files.size() > 64) files.clear();

@@ -9,7 +9,8 @@ class QPainter;
 namespace lumvex {
 
 // Plays each command on the painter at once. Glyph runs are drawn with QRawFont from the font
-// file the command names, at exactly the positions given (no re-shaping). Unbalanced Restore
+// file the command names (without a file: the font database's face of the family), at exactly
+// the positions given (no re-shaping). Unbalanced Restore
 // commands are ignored and open Save levels are closed when the canvas is destroyed, so the
 // painter leaves in the state it came in.
 class QtCanvas final : public ICanvas {
