@@ -106,6 +106,9 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(QuietQtMessages);
     QGuiApplication app(argc, argv);
 
+#ifdef LUMVEX_HAS_FONTS
+    lumvex::QzRegisterFontInstalledQuery();  // readers map fonts as `lumvex-cli layout` does
+#endif
     lumvex::DeviceEnvironment env;
     env.printer = std::make_shared<lumvex::FixedReferenceDevice>(kLayoutDpi);
     env.screen = env.printer;
