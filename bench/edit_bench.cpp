@@ -92,7 +92,7 @@ Times Ours(int pars, double& bytesPerKey) {
     return t;
 }
 
-Times Qt(int pars) {
+Times WithQt(int pars) {
     Times t;
     QString html = QStringLiteral("<html><body style=\"font-family:'Times New Roman'; font-size:12pt\">");
     for (int i = 0; i < pars; ++i) html += QStringLiteral("<p>") + QString::fromStdString(Sentence(i)) + QStringLiteral("</p>");
@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
     const int pars = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
     double bytesPerKey = 0;
     const Times o = Ours(pars, bytesPerKey);
-    const Times q = Qt(pars);
+    const Times q = WithQt(pars);
     std::printf("edit_bench: %d paragraphs, %d keystrokes\n", pars, kKeys);
     std::printf("%-22s %12s %12s %8s\n", "", "lumvex ms", "Qt ms", "ratio");
     auto row = [](const char* name, double a, double b) { std::printf("%-22s %12.1f %12.1f %8.2f\n", name, a, b, b > 0 ? a / b : 0.0); };
