@@ -323,9 +323,11 @@ namespace {
 const std::vector<std::string>& InstalledFamilies() {
     static const std::vector<std::string> families = [] {
         std::vector<std::string> v;
+        // A configuration of our own: the library's default one is never freed.
+        FcConfig* config = FcInitLoadConfigAndFonts();
         FcPattern* pat = FcPatternCreate();
         FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
-        FcFontSet* set = FcFontList(nullptr, pat, os);
+        FcFontSet* set = config ? FcFontList(config, pat, os) : nullptr;
         for (int i = 0; set && i < set->nfont; ++i) {
             FcChar8* fam = nullptr;
             for (int k = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, k, &fam) == FcResultMatch; ++k)
@@ -334,6 +336,7 @@ const std::vector<std::string>& InstalledFamilies() {
         if (set) FcFontSetDestroy(set);
         FcObjectSetDestroy(os);
         FcPatternDestroy(pat);
+        if (config) FcConfigDestroy(config);
         std::sort(v.begin(), v.end());
         v.erase(std::unique(v.begin(), v.end()), v.end());
         return v;
