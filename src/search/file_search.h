@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumvex {
@@ -34,6 +35,29 @@ struct TQzSearchParams {
     bool Recursive = false;
     bool CaseSensitive = false;
     bool SkipHistory = true;        // skip files whose extension starts ".~"
+    bool SkipBinary = false;        // skip files holding a NUL byte in their first kBinaryTestBytes
+    bool SearchDocuments = false;   // search documents in their text (needs SetDocumentText)
+};
+
+// A file with a NUL byte among its first this many bytes is binary for SkipBinary.
+inline constexpr std::size_t kBinaryTestBytes = 8 * 1024;
+// Longest line the engine holds; a file with a longer line is searched up to it and skipped
+// with a message.
+inline constexpr std::size_t kMaxLineBytes = 16u * 1024 * 1024;
+// How many of a file's first bytes IDocumentText::Recognises sees.
+inline constexpr std::size_t kDocumentHeadBytes = 512;
+
+// Turns the files that a document reader recognises into lines of text, so that a search
+// finds words of the document rather than of its markup or compressed parts.
+class IDocumentText {
+public:
+    virtual ~IDocumentText() = default;
+    // Whether the file is a document to search in its text; head holds its first bytes
+    // (up to kDocumentHeadBytes, fewer for a shorter file).
+    virtual bool Recognises(const std::string& path, std::string_view head) const = 0;
+    // The document's text as UTF-8, one paragraph a line, each line ended by "\n"; false
+    // when the document cannot be loaded. Called from worker threads, also at the same time.
+    virtual bool Extract(const std::string& path, std::string_view bytes, std::string& text) const = 0;
 };
 
 // Receives the progress of a search. Every call happens on the searching thread.
@@ -50,6 +74,13 @@ public:
     virtual void FileLocked(const std::string& /*path*/) {}
     // A found file, complete, just appended to the result list.
     virtual void RecordAdded(const TQzFileSearchRec& /*rec*/) {}
+    // A taken file whose search ended early for another reason than a read error (a line
+    // longer than kMaxLineBytes, more bytes than the size limit, no memory left); lines found
+    // before stay. message says why, in English.
+    virtual void FileSkipped(const std::string& /*path*/, const std::string& /*message*/) {}
+    // Called about every 50 ms while the search waits for its worker threads: the dialog lets
+    // the GUI process events here (and may request an abort).
+    virtual void Waiting() {}
 };
 
 class TQzFileSearchEngine {
@@ -62,7 +93,17 @@ public:
     // Empties the result list.
     void ClearFoundList() { found_.clear(); }
 
-    // Asks a running search to stop after the entry it is processing.
+    // Threads that read and scan files. 1 (the default) does everything on the calling
+    // thread; with more, the walk and every observer call stay on the calling thread and
+    // happen in exactly the order of the one-thread search. Values below 1 count as 1.
+    void SetThreads(int threads) { threads_ = threads < 1 ? 1 : threads; }
+    int Threads() const { return threads_; }
+    // The document text source used when TQzSearchParams::SearchDocuments is set (not owned;
+    // null: documents are searched as bytes).
+    void SetDocumentText(const IDocumentText* source) { documents_ = source; }
+
+    // Asks a running search to stop after the entry it is processing. With worker threads,
+    // files not yet handed to the observer are dropped at once; may be called from any thread.
     void RequestAbort() { abortNow_ = true; }
     bool AbortNow() const { return abortNow_; }
     bool InSearch() const { return inSearch_; }
@@ -84,6 +125,8 @@ private:
     bool inSearch_ = false;
     bool keepResults_ = true;
     std::size_t foundCount_ = 0;
+    int threads_ = 1;
+    const IDocumentText* documents_ = nullptr;
 };
 
 // The normalised, display-ready form of a found line: bytes 0x21..0xEF kept, each run

@@ -259,3 +259,84 @@ TEST(FileSearch, LongLinesAndBigFilesAcrossBlocks) {
 
 }  // namespace
 }  // namespace lumvex
+
+namespace lumvex {
+namespace {
+
+// Counts the bytes read per file; can report every size as 0, as files under /proc do.
+class CountingFileSystem final : public IFileSystem {
+public:
+    bool zeroSizes = false;
+    std::map<std::string, std::int64_t> bytesRead;
+    bool ListFolder(const std::string& f, std::vector<FolderEntry>& e) override { return RealFileSystem().ListFolder(f, e); }
+    bool IsFolder(const std::string& p) override { return RealFileSystem().IsFolder(p); }
+    std::optional<std::uint64_t> FileSize(const std::string& p) override {
+        auto size = RealFileSystem().FileSize(p);
+        return zeroSizes && size ? std::optional<std::uint64_t>(0) : size;
+    }
+    std::unique_ptr<IReadFile> Open(const std::string& path) override {
+        struct Counted final : IReadFile {
+            std::unique_ptr<IReadFile> inner;
+            std::int64_t* count;
+            std::int64_t Read(char* b, std::size_t n) override {
+                const std::int64_t got = inner->Read(b, n);
+                if (got > 0) *count += got;
+                return got;
+            }
+        };
+        auto file = RealFileSystem().Open(path);
+        if (!file) return nullptr;
+        auto c = std::make_unique<Counted>();
+        c->inner = std::move(file);
+        c->count = &bytesRead[path.substr(path.rfind('/') + 1)];
+        return c;
+    }
+};
+
+struct Skips : ISearchObserver {
+    std::vector<std::string> skipped;
+    void FileSkipped(const std::string& path, const std::string& why) override { skipped.push_back(path + ": " + why); }
+};
+
+TEST(FileSearch, HugeLinesAndUnknownSizesStayBounded) {
+    TempTree t;
+    // A 5 GB sparse file without a line break after its first line: the line buffer used to
+    // double until the allocation failed and ended the program.
+    t.File("a-sparse.bin", "needle first\n");
+    ASSERT_EQ(::truncate(t.Path("a-sparse.bin").c_str(), 5ll << 30), 0);
+    t.File("b-after.txt", "needle\n");
+    std::string many;
+    for (int i = 0; i < 300000; ++i) many += "needle\n";
+    t.File("c-proc.txt", many);
+    for (const int threads : {1, 3}) {
+        CountingFileSystem fs;
+        TQzFileSearchEngine engine(fs);
+        engine.SetThreads(threads);
+        TQzSearchParams p = ListAll(t);
+        p.Text1 = "needle";
+        p.MaxFileSize = "0";
+        Skips skips;
+        engine.NowSearch(p, &skips);
+        EXPECT_EQ(Found(engine, t), (std::vector<std::string>{"a-sparse.bin", "b-after.txt", "c-proc.txt"}));
+        EXPECT_EQ(engine.FoundList()[0].count, 1);  // the line before the long one stays
+        EXPECT_LE(fs.bytesRead["a-sparse.bin"], static_cast<std::int64_t>(kMaxLineBytes) + 13);
+        ASSERT_EQ(skips.skipped.size(), 1u);
+        EXPECT_NE(skips.skipped[0].find("a-sparse.bin: a line is longer than 16 MiB"), std::string::npos);
+
+        // Sizes of 0, as under /proc, pass any limit: the bytes actually read count against it.
+        fs.zeroSizes = true;
+        fs.bytesRead.clear();
+        p.MaxFileSize = "1";
+        p.MaskList = "c-*";
+        skips.skipped.clear();
+        engine.NowSearch(p, &skips);
+        EXPECT_EQ(fs.bytesRead["c-proc.txt"], 1024);
+        ASSERT_EQ(engine.FoundList().size(), 1u);
+        EXPECT_EQ(engine.FoundList()[0].count, 1024 / 7);  // the whole lines within the limit
+        ASSERT_EQ(skips.skipped.size(), 1u);
+        EXPECT_NE(skips.skipped[0].find("more bytes than the size limit"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace lumvex
