@@ -8,8 +8,8 @@
 
 #include "cli/commands.h"
 #include "document/document.h"
-#include "document/numbering.h"
 #include "io/doc_io.h"
+#include "io/document_text.h"
 #include "io/registry.h"
 #include "io/text_writer.h"
 #if __has_include("document/dump.h")
@@ -55,39 +55,6 @@ constexpr const char* kTextUsage =
     "  input as plain text).\n";
 constexpr const char* kDumpUsage =
     "Usage: lumvex-cli dump IN [-format NAME] [-read-options TEXT]\n  The canonical dump of the document model.\n";
-
-// Writes the text for scripts: UTF-8 without signature, every paragraph ends with LF, cells are
-// separated by tabs.
-class TCliTextWriter : public TQzTextWriter {
-public:
-    explicit TCliTextWriter(TQzRTFDataCollection* doc) : TQzTextWriter(doc) { FOptUTF8 = true; }
-    bool WriteHeader() override { return true; }
-    // A list paragraph starts with its number, as the document shows it.
-    bool WriteParagraphStart(TParagraph* par, TQzParagraphType type, TQzTextStyle* style) override {
-        if (!TQzTextWriter::WriteParagraphStart(par, type, style)) return false;
-        if (type == qzIsTable || type == qzIsTableRow || !FRTFProps || !FRTFProps->NumberStylesCreated()) return true;
-        const std::u16string number = QzGetNumberText(*par, false, QzNumberingOptionsOf(par->Document()));
-        if (number.empty()) return true;
-        for (char16_t c : number)
-            if (!WriteChar(c)) return false;
-        return WriteChar(u'\t');
-    }
-    bool WriteParagraphEnd(TParagraph* par, TQzParagraphType type, bool) override {
-        if (type == qzIsTable || type == qzIsTableRow) return true;
-        if (InsideCell(par) && !QzTextParHasFollower(par, type)) return true;
-        return WriteLineEnd();
-    }
-
-protected:
-    bool WriteLineEnd() override { return WriteBytes("\n", 1); }
-
-private:
-    static bool InsideCell(const TParagraph* p) {
-        for (; p; p = p->ParentPar())
-            if (p->ParentPar() && p->ParentPar()->ParagraphType() == qzIsTableRow) return true;
-        return false;
-    }
-};
 
 // How a command reads IN: the reader format (empty: detected) and its options.
 struct TReadSettings {
@@ -286,7 +253,7 @@ int Text(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     TQzRTFDataCollection& doc = *holder;
     if (!LoadInput(doc, in, read, err)) return kExitError;
     TQzFileStream stream(out);
-    TCliTextWriter writer(&doc);
+    TQzTextLinesWriter writer(&doc);
     try {
         if (!writer.WriteText(stream, nullptr) || !stream.Flush()) {
             std::fprintf(err, "lumvex-cli: writing to standard output failed: %s\n", std::strerror(errno));

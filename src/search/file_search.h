@@ -60,6 +60,22 @@ public:
     virtual bool Extract(const std::string& path, std::string_view bytes, std::string& text) const = 0;
 };
 
+// A document text source made of two functions (those of io/document_text.h).
+class TDocumentTextFunctions final : public IDocumentText {
+public:
+    using TRecognises = bool (*)(std::string_view fileName, std::string_view head);
+    using TExtract = bool (*)(std::string_view fileName, std::string_view bytes, std::string& text);
+    TDocumentTextFunctions(TRecognises recognises, TExtract extract) : recognises_(recognises), extract_(extract) {}
+    bool Recognises(const std::string& path, std::string_view head) const override { return recognises_(path, head); }
+    bool Extract(const std::string& path, std::string_view bytes, std::string& text) const override {
+        return extract_(path, bytes, text);
+    }
+
+private:
+    TRecognises recognises_;
+    TExtract extract_;
+};
+
 // Receives the progress of a search. Every call happens on the searching thread.
 class ISearchObserver {
 public:

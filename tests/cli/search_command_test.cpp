@@ -7,6 +7,12 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
 namespace lumvex::cli {
 namespace {
 
@@ -87,7 +93,7 @@ TEST_F(SearchCommand, ErrorsExitWithTwo) {
 TEST_F(SearchCommand, HelpAndVersion) {
     EXPECT_EQ(RunCli({"--version"}).status, 0);
     EXPECT_NE(RunCli({"--version"}).out.find("lumvex-cli "), std::string::npos);
-    EXPECT_NE(RunCli({"search", "--help"}).out.find("-maxsize KB"), std::string::npos);
+    EXPECT_NE(RunCli({"search", "--help"}).out.find("-maxsize SIZE"), std::string::npos);
 }
 
 TEST_F(SearchCommand, FailedOutputIsAnError) {
@@ -99,10 +105,100 @@ TEST_F(SearchCommand, FailedOutputIsAnError) {
     EXPECT_NE(ReadAll(err).find("could not write"), std::string::npos);
 }
 
-TEST_F(SearchCommand, MissingFolderFindsNothing) {
-    const Result r = RunCli({"search", "-text", "foo", R("no-such-folder")});
-    EXPECT_EQ(r.status, kExitNothing);
-    EXPECT_EQ(r.err, "");
+TEST_F(SearchCommand, MissingFolderIsAnError) {
+    // Was exit 1 without a word; the other folders are still searched.
+    const Result r = RunCli({"search", "-text", "foo", R("no-such-folder"), R("my dir")});
+    EXPECT_EQ(r.status, kExitError);
+    EXPECT_EQ(r.err, "lumvex-cli search: '" + R("no-such-folder") + "': no such folder\n");
+    EXPECT_EQ(r.out, R("my dir/c.txt") + ":1:foo\n");
+    EXPECT_NE(RunCli({"search", R("a.txt")}).err.find("not a folder"), std::string::npos);
+}
+
+TEST_F(SearchCommand, SizesFoldersAndThreadCounts) {
+    tree.File("-x/d.txt", "foo\n");
+    tree.File("big.txt", std::string(3 * 1024, 'y') + "\nfoo\n");
+    const std::string bigLine = R("big.txt") + ":2:foo\n";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* out;  // "big": big.txt's line is found; "" nothing; else a message in err
+    } cases[] = {
+        {{"-maxsize", "4"}, kExitFound, "big"},
+        {{"-maxsize", "3"}, kExitNothing, ""},  // 3 KB + 5 bytes: over 3 KB
+        {{"-maxsize", "3k"}, kExitNothing, ""},
+        {{"-maxsize", "1MB"}, kExitFound, "big"},  // was: no limit by accident
+        {{"-maxsize", "2M"}, kExitFound, "big"},
+        {{"-maxsize", "1g"}, kExitFound, "big"},
+        {{"-maxsize", "0"}, kExitFound, "big"},   // no limit
+        {{"-maxsize", "-5"}, kExitError, "is not a size"},
+        {{"-maxsize", "1.5M"}, kExitError, "is not a size"},
+        {{"-maxsize", "lots"}, kExitError, "is not a size"},
+        {{"-maxsize", "99999999999999999999"}, kExitError, "is not a size"},
+        {{"-j", "0"}, kExitError, "not a thread count"},
+        {{"-j", "x"}, kExitError, "not a thread count"},
+        {{"-j", "3"}, kExitFound, "big"},
+        {{"-j2"}, kExitFound, "big"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"search", "-text", "foo", "-mask", "big.txt"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(tree.Root());
+        const Result r = RunCli(args);
+        EXPECT_EQ(r.status, c.status) << testing::PrintToString(c.args);
+        if (std::string(c.out) == "big") {
+            EXPECT_EQ(r.out, bigLine) << testing::PrintToString(c.args);
+        } else if (*c.out) {
+            EXPECT_NE(r.err.find(c.out), std::string::npos) << r.err;
+        }
+    }
+    // "--" ends the options, so a folder may start with "-"; an empty folder name is an error.
+    EXPECT_EQ(RunCli({"search", "-text", "foo", "--", R("-x")}).out, R("-x/d.txt") + ":1:foo\n");
+    EXPECT_EQ(RunCli({"search", "-text", "foo", "--", "-x"}).status, kExitError);  // relative, not there
+    const Result empty = RunCli({"search", "-text", "foo", ""});
+    EXPECT_EQ(empty.status, kExitError);
+    EXPECT_NE(empty.err.find("empty folder name"), std::string::npos);
+}
+
+TEST_F(SearchCommand, NullAfterPathsAndBinaryFiles) {
+    tree.File("bin.dat", std::string("foo\0\x01\x02", 6));
+    const std::string nul(1, '\0');
+    EXPECT_EQ(RunCli({"search", "-null", "-text", "foo", "-mask", "*.txt", tree.Root()}).out,
+              R("a.txt") + nul + "1:foo bar\n" + R("a.txt") + nul + "3:FOO\n");
+    EXPECT_EQ(RunCli({"search", "-null", "-mask", "b.*", tree.Root()}).out, R("b.pas") + nul);  // as grep -lZ
+    // Binary files are searched unless asked otherwise.
+    EXPECT_EQ(RunCli({"search", "-text", "foo", "-mask", "*.dat", tree.Root()}).out, R("bin.dat") + ":1:foo\n");
+    EXPECT_EQ(RunCli({"search", "-nobinary", "-text", "foo", "-mask", "*.dat", tree.Root()}).status, kExitNothing);
+    EXPECT_EQ(RunCli({"search", "-nobinary", "-text", "foo", "-mask", "a.txt", tree.Root()}).status, kExitFound);
+}
+
+TEST_F(SearchCommand, ControlCharactersAreMaskedOnATerminal) {
+    tree.File("ctl.txt", "foo \x7F del \xC2\x9B csi \x1B[31m red\n");
+    tree.File("esc\x1B]0;x\a.txt", "foo\n");  // a name holding an escape sequence
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios raw{};
+    ::tcgetattr(slave, &raw);
+    ::cfmakeraw(&raw);  // no LF to CR LF
+    ::tcsetattr(slave, TCSANOW, &raw);
+    std::FILE* out = ::fdopen(slave, "w");
+    std::FILE* err = std::tmpfile();
+    EXPECT_EQ(cli::Run({"search", "-text", "foo", "-mask", "ctl.txt;esc*", tree.Root()}, out, err), kExitFound);
+    std::fflush(out);
+    std::string shown;
+    char buf[4096];
+    pollfd pfd{master, POLLIN, 0};
+    while (::poll(&pfd, 1, 200) > 0) {
+        const ssize_t n = ::read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        shown.append(buf, static_cast<std::size_t>(n));
+    }
+    std::fclose(out);
+    ::close(master);
+    std::fclose(err);
+    EXPECT_EQ(shown, R("ctl.txt") + ":1:foo ? del ? csi [31m red\n" + R("esc?]0;x?.txt") + ":1:foo\n");
+    // Into a file or pipe the bytes stay as they are.
+    EXPECT_EQ(RunCli({"search", "-text", "foo", "-mask", "ctl.txt", tree.Root()}).out,
+              R("ctl.txt") + ":1:foo \x7F del \xC2\x9B csi [31m red\n");
 }
 
 }  // namespace

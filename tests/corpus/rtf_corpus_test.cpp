@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/corpus.h"
 #include "support/rtf_round_trip.h"
 #include "support/run_cli.h"
 
@@ -19,24 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// LUMVEX_CORPUS names the corpus folder; by default the one beside the repository.
-fs::path CorpusDir() {
-    if (const char* env = std::getenv("LUMVEX_CORPUS")) return env;
-    return fs::path(LUMVEX_SOURCE_DIR) / ".." / "shared" / "corpus";
-}
-
-std::vector<fs::path> Files(const std::string& kind, const std::string& ext) {
-    std::vector<fs::path> files;
-    const fs::path dir = CorpusDir() / kind;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir, ec))
-        if (e.is_regular_file() && e.path().extension() == ext) files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
+using test::CorpusDir;
 
 TEST(RtfCorpus, EveryFileLoadsWithoutError) {
-    const auto files = Files("rtf", ".rtf");
+    const auto files = test::CorpusFiles("rtf", ".rtf");
     if (files.empty()) GTEST_SKIP() << "no RTF corpus at " << (CorpusDir() / "rtf");
     for (const auto& f : files) {
         const test::CliResult r = test::RunCli({"text", f.string()});
@@ -53,7 +40,7 @@ TEST(RtfCorpus, WriteThenReadKeepsTheModel) {
     static const std::set<std::string> kTextOnly = {
         "pandoc__list_legacy.rtf", "pandoc__table_nested_malformed_itap.rtf", "rtfpipe__phprtflite_nested_tables.rtf",
         "tika__testBinControlWord.rtf", "tika__testRTFTIKA_2899.rtf"};
-    const auto files = Files("rtf", ".rtf");
+    const auto files = test::CorpusFiles("rtf", ".rtf");
     if (files.empty()) GTEST_SKIP() << "no RTF corpus at " << (CorpusDir() / "rtf");
     for (const auto& f : files) {
         SCOPED_TRACE(f.filename().string());

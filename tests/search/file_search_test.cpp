@@ -340,3 +340,50 @@ TEST(FileSearch, HugeLinesAndUnknownSizesStayBounded) {
 
 }  // namespace
 }  // namespace lumvex
+
+namespace lumvex {
+namespace {
+
+// Documents start with "DOC\n"; their text has "|" between paragraphs; "broken" ones fail to load.
+struct FakeDocuments final : IDocumentText {
+    bool Recognises(const std::string&, std::string_view head) const override { return head.starts_with("DOC\n"); }
+    bool Extract(const std::string&, std::string_view bytes, std::string& text) const override {
+        if (bytes.find("broken") != std::string_view::npos) return false;
+        text = std::string(bytes.substr(4));
+        std::replace(text.begin(), text.end(), '|', '\n');
+        return true;
+    }
+};
+
+TEST(FileSearch, DocumentsAreSearchedInTheirText) {
+    TempTree t;
+    t.File("a.doc", "DOC\nfirst|needle two|three|needle four");
+    t.File("b.doc", "DOC\nbroken needle");
+    t.File("c.txt", "needle|x\n");
+    t.File("d.doc", "DOC\n" + std::string(3000, 'x') + "|needle");  // over the size limit: not taken
+    const FakeDocuments documents;
+    for (const int threads : {1, 3}) {
+        TQzFileSearchEngine engine;
+        engine.SetThreads(threads);
+        engine.SetDocumentText(&documents);
+        TQzSearchParams p = ListAll(t);
+        p.Text1 = "needle";
+        p.MaxFileSize = "2";
+        p.SearchDocuments = true;
+        Recorder rec;
+        engine.NowSearch(p, &rec);
+        std::vector<std::string> got;
+        for (const auto& r : engine.FoundList())
+            for (const auto& l : r.FoundList) got.push_back(r.path.substr(t.Root().size()) + ":" + std::to_string(l.index) + ":" + l.text);
+        EXPECT_EQ(got, (std::vector<std::string>{"a.doc:1:needle two", "a.doc:3:needle four", "c.txt:0:needle|x"}));
+        EXPECT_EQ(rec.locked, std::vector<std::string>{t.Root() + "b.doc"});  // reported like a locked file
+
+        p.SearchDocuments = false;  // the default: bytes
+        engine.NowSearch(p);
+        ASSERT_EQ(engine.FoundList().size(), 3u);
+        EXPECT_EQ(engine.FoundList()[0].FoundList[0].text, "first|needle two|three|needle four");
+    }
+}
+
+}  // namespace
+}  // namespace lumvex
