@@ -3,6 +3,7 @@
 
 #include "app/shell_list.h"
 #include "base/list_syntax.h"
+#include "io/document_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,6 +51,8 @@ TMainForm::TMainForm(TQzFileSearchForm* searchForm, const TMainFormOptions& opti
     setObjectName("MainForm");
     setWindowTitle("Lumvex");
     searchForm_->setParent(this, searchForm_->windowFlags() | Qt::Dialog);
+    static const TDocumentTextFunctions documents(&QzIsTextDocument, &QzDocumentTextLines);
+    searchForm_->SetDocumentText(&documents);
 
     treeModel_ = new TFileTreeModel(files_, this);
     BuildRightSide();
@@ -454,6 +457,9 @@ void TMainForm::LoadSettings() {
     if (iniPath_.isEmpty() || !ini.LoadFromFile(ToUtf8(iniPath_))) return;
     std::array<TViewSettings, 2> views = {viewer_->ViewSettings(0), viewer_->ViewSettings(1)};
     lumvex::LoadSettings(ini, FLastFiles, kViewNames, views);
+    TSearchFields fields = searchForm_->Fields();
+    ReadSearchOptions(ini, fields);
+    searchForm_->SetFields(fields);
     RebuildReopenMenu();
     viewer_->ApplyViewSettings(0, views[0]);
     viewer_->ApplyViewSettings(1, views[1]);
@@ -467,6 +473,7 @@ void TMainForm::SaveSettings() {
     ini.LoadFromFile(path);  // keep whatever else the file holds
     std::array<TViewSettings, 2> views = {viewer_->ViewSettings(0), viewer_->ViewSettings(1)};
     lumvex::SaveSettings(ini, FLastFiles, kViewNames, views);
+    WriteSearchOptions(ini, searchForm_->Fields());
     SavePlacement(ini);
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);

@@ -2,6 +2,7 @@
 #include "base/unicode.h"
 
 #include <unicode/ucasemap.h>
+#include <unicode/uniset.h>
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
@@ -146,6 +147,43 @@ void ToLowerFullUtf8(std::string_view utf8, std::string& out) {
 std::string ToLowerFullUtf8(std::string_view utf8) {
     std::string out;
     ToLowerFullUtf8(utf8, out);
+    return out;
+}
+
+std::string CodePointToUtf8(char32_t c) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    char buf[4];
+    int32_t n = 0;
+    U8_APPEND_UNSAFE(buf, n, static_cast<UChar32>(c));
+    return std::string(buf, static_cast<std::size_t>(n));
+}
+
+std::vector<std::string> LowerCaseSources(char32_t c) {
+    std::vector<std::string> out;
+    if (c > 0x10FFFF) return out;
+    // Every character whose lower case is c has the same case folding as c.
+    icu::UnicodeSet set(static_cast<UChar32>(c), static_cast<UChar32>(c));
+    set.closeOver(USET_CASE_INSENSITIVE);
+    auto lowersTo = [&](UChar32 x) {
+        char16_t in[2], lower[8];
+        int32_t n = 0;
+        U16_APPEND_UNSAFE(in, n, x);
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t len = u_strToLower(reinterpret_cast<UChar*>(lower), 8, reinterpret_cast<const UChar*>(in), n, "", &status);
+        if (U_FAILURE(status)) return false;
+        int32_t i = 0;
+        UChar32 first;
+        U16_NEXT(lower, i, len, first);
+        return i == len && first == static_cast<UChar32>(c);
+    };
+    if (lowersTo(static_cast<UChar32>(c))) out.push_back(CodePointToUtf8(c));
+    const int32_t ranges = set.getRangeCount();
+    for (int32_t r = 0; r < ranges; ++r) {
+        for (UChar32 x = set.getRangeStart(r); x <= set.getRangeEnd(r); ++x) {
+            if (x == static_cast<UChar32>(c) || x == 0x130 || x == 0x3A3) continue;
+            if (lowersTo(x)) out.push_back(CodePointToUtf8(static_cast<char32_t>(x)));
+        }
+    }
     return out;
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumvex {
 
@@ -35,5 +36,13 @@ std::u16string ToLowerFull(std::u16string_view text);
 std::string ToLowerFullUtf8(std::string_view utf8);
 // The same into out (reusing its storage).
 void ToLowerFullUtf8(std::string_view utf8, std::string& out);
+
+// The characters whose full lower case is exactly the one character c, as UTF-8, c first when
+// it is its own lower case. Left out are the two characters whose lower case is not one
+// character on its own: U+0130 (it becomes two) and U+03A3, capital sigma (final or not,
+// depending on its neighbours).
+std::vector<std::string> LowerCaseSources(char32_t c);
+// The character as UTF-8 (U+FFFD for a surrogate or a value above U+10FFFF).
+std::string CodePointToUtf8(char32_t c);
 
 }  // namespace lumvex

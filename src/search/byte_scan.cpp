@@ -55,4 +55,26 @@ const char* FindEither(const char* p, const char* end, char a, char b) {
     return nullptr;
 }
 
+const char* FindAnyOf(const char* p, const char* end, const char* set, int count) {
+    if (count <= 1) return count == 1 ? static_cast<const char*>(std::memchr(p, set[0], static_cast<std::size_t>(end - p))) : nullptr;
+    if (count == 2) return FindEither(p, end, set[0], set[1]);
+    const char c = set[2], d = count > 3 ? set[3] : set[2];
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(set[0]), vb = _mm_set1_epi8(set[1]);
+    const __m128i vc = _mm_set1_epi8(c), vd = _mm_set1_epi8(d);
+    while (end - p >= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(x, vc), _mm_cmpeq_epi8(x, vd)));
+        const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(m));
+        if (bits) return p + __builtin_ctz(bits);
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == set[0] || *p == set[1] || *p == c || *p == d) return p;
+    }
+    return nullptr;
+}
+
 }  // namespace lumvex

@@ -139,6 +139,7 @@ LineMatcher::LineMatcher(std::string_view text1, std::string_view text2, bool ca
     }
     anchor_ = LiteralFinder(longest, LiteralFinder::Case::IgnoreAsciiCase);
     anchorNeedsSpecials_ = utf8Rule_ && longest.find_first_of("ik") != std::string::npos;
+    if (!asciiTexts_) PrepareKeyed(w1, w2);
 }
 
 bool LineMatcher::CodePageRule(std::string_view folded) const {
@@ -243,6 +244,10 @@ void LineMatcher::ForEachMatch(std::string_view buffer, const std::function<void
         ScanExact(buffer, exact1_, exact2_, onLine);
         return;
     }
+    if (keyed_) {
+        ScanKeyed(buffer, onLine);
+        return;
+    }
     if (!anchor_.Empty()) {
         ScanAnchored(buffer, onLine);
         return;
@@ -265,6 +270,174 @@ void LineMatcher::ForEachMatch(std::string_view buffer, const std::function<void
         return;
     }
     ScanFoldedMixed(buffer, folded, onLine);
+}
+
+// ---- texts that are not all ASCII
+
+namespace {
+
+std::u32string CodePoints(std::u16string_view w) {
+    std::u32string out;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        const char16_t c = w[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < w.size() && w[i + 1] >= 0xDC00 && w[i + 1] <= 0xDFFF) {
+            out += static_cast<char32_t>(0x10000 + ((c - 0xD800) << 10) + (w[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Where the UTF-8 rule needs the full lower case of the line: U+0130, and capital sigma when a
+// text holds a small one.
+bool NeedsFullLowering(std::string_view line, bool sigma) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    while ((p = FindEither(p, end, '\xC4', '\xCE')) != nullptr) {
+        if (end - p >= 2 && (p[0] == '\xC4' ? p[1] == '\xB0' : sigma && p[1] == '\xA3')) return true;
+        ++p;
+    }
+    return false;
+}
+
+}  // namespace
+
+LineMatcher::FormsText::FormsText(std::u16string_view lowered) {
+    for (char32_t c : CodePoints(lowered)) chars.push_back(LowerCaseSources(c));
+    if (chars.empty()) return;
+    std::string firsts;
+    for (const std::string& f : chars[0]) {
+        if (!first_[static_cast<unsigned char>(f[0])]) firsts += f[0];
+        first_[static_cast<unsigned char>(f[0])] = true;
+    }
+    if (firsts.size() <= 2 && !firsts.empty()) {
+        firstCount_ = static_cast<int>(firsts.size());
+        firstBytes_[0] = firsts[0];
+        firstBytes_[1] = firsts.back();
+    }
+}
+
+bool LineMatcher::FormsText::MatchAt(std::string_view line, std::size_t pos) const {
+    for (const std::vector<std::string>& forms : chars) {
+        bool found = false;
+        for (const std::string& f : forms) {
+            // UTF-8 is prefix-free: at most one form of a character starts here.
+            if (line.size() - pos >= f.size() && std::memcmp(line.data() + pos, f.data(), f.size()) == 0) {
+                pos += f.size();
+                found = true;
+                break;
+            }
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
+bool LineMatcher::FormsText::In(std::string_view line) const {
+    if (chars.empty()) return true;
+    if (firstCount_ > 0) {
+        // The first character starts with one of at most two bytes: a vector scan finds them.
+        const char* const end = line.data() + line.size();
+        for (const char* p = line.data(); (p = FindEither(p, end, firstBytes_[0], firstBytes_[1])) != nullptr; ++p) {
+            if (MatchAt(line, static_cast<std::size_t>(p - line.data()))) return true;
+        }
+        return false;
+    }
+    for (std::size_t pos = 0; pos < line.size(); ++pos) {
+        if (first_[static_cast<unsigned char>(line[pos])] && MatchAt(line, pos)) return true;
+    }
+    return false;
+}
+
+void LineMatcher::PrepareKeyed(std::u16string_view w1, std::u16string_view w2) {
+    const std::u32string c1 = CodePoints(w1);
+    if (cpRule_ && cp1_.Needle().size() != c1.size()) return;  // not one byte a character
+    if (utf8Rule_) {
+        uf1_ = FormsText(w1);
+        uf2_ = FormsText(w2);
+    }
+    for (char16_t c : std::u16string(w1) + std::u16string(w2)) sigmaText_ = sigmaText_ || c == u'\u03C3' || c == u'\u03C2';
+    int bestCost = 1 << 30;
+    for (std::size_t j = 0; j < c1.size(); ++j) {
+        std::string alone, keys;
+        std::vector<std::string> forms;
+        if (cpRule_) {
+            for (int b = 0; b < 256; ++b)
+                if (fold_[static_cast<std::size_t>(b)] == static_cast<unsigned char>(cp1_.Needle()[j])) alone += static_cast<char>(b);
+        }
+        if (utf8Rule_) {
+            forms = uf1_.chars[j];
+            // Lines the UTF-8 rule lower-cases whole can hold the character through these.
+            if (c1[j] == U'i' || c1[j] == U'\u0307') forms.push_back("\xC4\xB0");
+            if (c1[j] == U'\u03C3' || c1[j] == U'\u03C2') forms.push_back("\xCE\xA3");
+        }
+        std::vector<std::string> multi;
+        for (const std::string& f : forms) {
+            if (f.size() == 1) alone += f;
+            else multi.push_back(f);
+        }
+        keys = alone;
+        for (const std::string& f : multi) keys += f.back();
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        if (keys.empty() || keys.size() > keys_.size()) continue;
+        int cost = static_cast<int>(keys.size());
+        for (char k : keys) cost += 4 * ByteCommonness(static_cast<unsigned char>(k));
+        if (cost >= bestCost) continue;
+        bestCost = cost;
+        keyCount_ = static_cast<int>(keys.size());
+        std::copy(keys.begin(), keys.end(), keys_.begin());
+        keyAlone_ = {};
+        for (char a : alone) keyAlone_[static_cast<unsigned char>(a)] = true;
+        keyForms_ = std::move(multi);
+    }
+    keyed_ = keyCount_ > 0;
+}
+
+bool LineMatcher::IsKeyForm(const char* begin, const char* hit) const {
+    if (keyAlone_[static_cast<unsigned char>(*hit)]) return true;
+    for (const std::string& f : keyForms_) {
+        if (f.back() == *hit && static_cast<std::size_t>(hit - begin) + 1 >= f.size() &&
+            std::memcmp(hit + 1 - f.size(), f.data(), f.size()) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool LineMatcher::LineMatchesFast(std::string_view line) const {
+    // The UTF-8 rule first: most files are UTF-8, and its cheapest test comes first.
+    if (utf8Rule_) {
+        if (NeedsFullLowering(line, sigmaText_)) {
+            if (Utf8Rule(line)) return true;
+        } else if (uf1_.In(line) && uf2_.In(line) && IsValidUtf8(line)) {
+            return true;
+        }
+    }
+    if (!cpRule_) return false;
+    lineScratch_.resize(line.size());
+    for (std::size_t i = 0; i < line.size(); ++i) lineScratch_[i] = static_cast<char>(fold_[static_cast<unsigned char>(line[i])]);
+    return CodePageRule(lineScratch_);
+}
+
+void LineMatcher::ScanKeyed(std::string_view buffer, const std::function<void(const char*, const char*)>& onLine) const {
+    const char* const begin = buffer.data();
+    const char* const end = begin + buffer.size();
+    const bool hasCR = std::memchr(begin, '\r', buffer.size()) != nullptr;
+    const char* p = begin;
+    while (p < end) {
+        const char* hit = FindAnyOf(p, end, keys_.data(), keyCount_);
+        if (!hit) return;
+        if (!IsKeyForm(begin, hit)) {
+            p = hit + 1;
+            continue;
+        }
+        const char* ls = LineStartBefore(begin, hit, hasCR);
+        const char* le = LineEndFrom(hit, end, hasCR);
+        if (LineMatchesFast(std::string_view(ls, static_cast<std::size_t>(le - ls)))) onLine(ls, le);
+        p = NextLineStart(le, end);
+    }
 }
 
 }  // namespace lumvex

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumvex {
 
@@ -35,6 +36,29 @@ public:
     bool LineMatches(std::string_view line) const;
 
 private:
+    // A lower-cased text as the raw forms of its characters: line bytes hold the text under the
+    // UTF-8 rule where, from some position on, each character appears in one of its forms (a
+    // line free of U+0130 and, for texts with a sigma, of capital sigma: their lower case
+    // depends on more than the one character).
+    class FormsText {
+    public:
+        FormsText() = default;
+        explicit FormsText(std::u16string_view lowered);
+        bool In(std::string_view line) const;
+        // Raw forms of each character, UTF-8 (see LowerCaseSources).
+        std::vector<std::vector<std::string>> chars;
+
+    private:
+        bool MatchAt(std::string_view line, std::size_t pos) const;
+        std::array<bool, 256> first_{};  // first bytes of the first character's forms
+        std::array<char, 2> firstBytes_{};  // the same when they are one or two, else firstCount_ 0
+        int firstCount_ = 0;
+    };
+
+    void PrepareKeyed(std::u16string_view w1, std::u16string_view w2);
+    bool LineMatchesFast(std::string_view line) const;
+    bool IsKeyForm(const char* begin, const char* hit) const;
+    void ScanKeyed(std::string_view buffer, const std::function<void(const char*, const char*)>& onLine) const;
     bool CodePageRule(std::string_view foldedLine) const;
     bool Utf8Rule(std::string_view rawLine) const;
     void ScanExact(std::string_view buffer, const LiteralFinder& f1, const LiteralFinder& f2,
@@ -63,6 +87,16 @@ private:
     LiteralFinder anchor_;
     bool anchorNeedsSpecials_ = false;  // the run holds "i" or "k", which U+0130/U+212A lower-case to
     std::array<unsigned char, 256> fold_{};
+    // Texts that are not all ASCII, with a fold table like ASCII's: candidate lines are found
+    // through the key bytes (at most 4) of the first text's rarest character, the bytes that end
+    // one of its raw forms under either rule, and decided through FormsText without lower-casing.
+    bool keyed_ = false;
+    FormsText uf1_, uf2_;           // the texts under the UTF-8 rule
+    bool sigmaText_ = false;        // a text holds a small sigma: lines with a capital one need ICU
+    std::array<char, 4> keys_{};
+    int keyCount_ = 0;
+    std::array<bool, 256> keyAlone_{};   // a key byte that is a whole form (code page or ASCII)
+    std::vector<std::string> keyForms_;  // multi-byte UTF-8 forms of the key character
     std::string folded_;              // scratch: the folded buffer
     mutable std::string lineScratch_;  // scratch of the per-line checks (no allocation per line)
 };

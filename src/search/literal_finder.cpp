@@ -9,9 +9,13 @@ namespace lumvex {
 
 namespace {
 
-// How common a byte is in text and source files: higher is more common. Only the
-// order matters; memchr looks for the least common byte of the needle.
-int Commonness(unsigned char c) {
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c; }
+
+}  // namespace
+
+// memchr looks for the least common byte of the needle.
+int ByteCommonness(unsigned char c) {
     static constexpr const char* kByFrequency = " etaoinsrhldcumfpgwybvkxjqz_ETAOINSRHLDCUMFPGWYBVKXJQZ0123456789\n\t.,;:()=-\"'/*{}<>#[]&|!+%$@\\?^~`\r";
     static const auto table = [] {
         struct T {
@@ -24,18 +28,13 @@ int Commonness(unsigned char c) {
     return table.rank[c];
 }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c; }
-
-}  // namespace
-
 LiteralFinder::LiteralFinder(std::string needle, Case mode) : needle_(std::move(needle)), mode_(mode) {
     if (mode_ == Case::IgnoreAsciiCase) {
         for (char& c : needle_) c = AsciiLower(c);
     }
     int best = 1 << 30;
     for (std::size_t i = 0; i < needle_.size(); ++i) {
-        const int r = Commonness(static_cast<unsigned char>(needle_[i]));
+        const int r = ByteCommonness(static_cast<unsigned char>(needle_[i]));
         if (r < best) {
             best = r;
             rareAt_ = i;

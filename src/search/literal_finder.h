@@ -7,6 +7,10 @@
 
 namespace lumvex {
 
+// How common a byte is in text and source files, higher for more common; only the order counts.
+// Bytes that are not ASCII count as rare.
+int ByteCommonness(unsigned char c);
+
 class LiteralFinder {
 public:
     enum class Case {

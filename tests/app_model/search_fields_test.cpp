@@ -1,5 +1,6 @@
 // Search dialog field edits: drops on the mask and folder fields, and the "..." button.
 #include "app/model/search_fields.h"
+#include "base/ini_file.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,30 @@ TEST(SearchFields, SelectedFilesSetFolderAndExtensionMasks) {
     TSearchFields g = f;
     ApplySelectedFiles(g, {});
     EXPECT_EQ(g.Path, f.Path);
+}
+
+}  // namespace
+}  // namespace lumvex
+
+namespace lumvex {
+namespace {
+
+TEST(SearchFields, DocumentAndBinaryOptionsReachTheEngineAndTheSettingsFile) {
+    TSearchFields f;
+    EXPECT_FALSE(f.ToParams().SearchDocuments);  // off by default: the byte search
+    f.SearchDocuments = true;
+    f.SkipBinary = true;
+    EXPECT_TRUE(f.ToParams().SearchDocuments);
+    EXPECT_TRUE(f.ToParams().SkipBinary);
+    IniFile ini;
+    WriteSearchOptions(ini, f);
+    TSearchFields back;
+    ReadSearchOptions(ini, back);
+    EXPECT_TRUE(back.SearchDocuments);
+    EXPECT_TRUE(back.SkipBinary);
+    IniFile empty;
+    ReadSearchOptions(empty, back);  // missing keys keep the fields
+    EXPECT_TRUE(back.SearchDocuments);
 }
 
 }  // namespace

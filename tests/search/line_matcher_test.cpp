@@ -86,6 +86,40 @@ TEST(LineMatcher, BufferScanAgreesWithLineReference) {
     }
 }
 
+// Texts in other scripts and with awkward case pairs: the buffer scan (which decides most lines
+// without lower-casing them) must agree with the per-line reference on every line.
+TEST(LineMatcher, MultilingualLinesAgreeWithTheReference) {
+    const std::vector<std::string> lines = {
+        "Die Gr\xC3\xB6\xC3\x9F" "e des Hauses", "GR\xC3\x96SSE", "GR\xC3\x96\xE1\xBA\x9E" "E", "gr\xC3\xB6\xC3\x9F" "e",
+        "Gr\xF6\xDF" "e in Windows-1252", "GR\xD6\xDF" "E", "gr\xF6\xDF" "e \xFF invalid UTF-8 \xC3",
+        "\xD0\x9F\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2 \xD0\xBC\xD0\xB8\xD1\x80", "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
+        "\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82", "\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x9F\xCE\xA3 \xCF\x83\xCE\xBF\xCF\x86\xCF\x8C\xCF\x82",
+        "\xC4\xB0stanbul", "istanbul", "\xC4\xB1stanbul", "ISTANBUL", "\xE2\x84\xAA" "elvin", "kelvin", "\xC3\x85ngstr\xC3\xB6m \xE2\x84\xAB",
+        "stra\xC3\x9F" "e", "STRASSE", "\xC5\xBF" "trasse", "\xC7\x85 \xC7\x84 \xC7\x86", "\xE1\x8E\xA0 \xEA\xAD\xB0",
+        "\xF0\x90\x90\x80 \xF0\x90\x90\xA8 deseret", "plain ascii line", "", "\xC3\x84rger \xC3\xA4rger",
+    };
+    std::string buffer;
+    for (const std::string& l : lines) buffer += l + "\n";
+    const char* texts[] = {
+        "gr\xC3\xB6\xC3\x9F" "e", "GR\xC3\x96\xC3\x9F" "E", "\xC3\xB6", "\xC3\x9F", "\xD0\xBF\xD1\x80\xD0\xB8", "\xD0\x9C\xD0\x98\xD0\xA0",
+        "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82", "\xCF\x83", "\xCF\x82", "\xCE\xA3", "\xC4\xB0stanbul", "i\xCC\x87", "\xC4\xB1",
+        "\xE2\x84\xAA", "\xC3\xA5ngstr", "\xC5\xBF", "\xC7\x86", "\xEA\xAD\xB0", "\xF0\x90\x90\xA8", "\xC3\xA4rger",
+    };
+    int matched = 0;
+    for (const char* t1 : texts) {
+        for (const char* t2 : {"", "e", "\xC3\xB6"}) {
+            LineMatcher m(t1, t2, false);
+            std::vector<std::string> expected, got;
+            for (const std::string& line : lines)
+                if (m.LineMatches(line)) expected.push_back(line);
+            m.ForEachMatch(buffer, [&](const char* b, const char* e) { got.emplace_back(b, e); });
+            EXPECT_EQ(got, expected) << "text " << t1 << " / " << t2;
+            matched += static_cast<int>(expected.size());
+        }
+    }
+    EXPECT_GT(matched, 40);  // the fixture exercises matches, not only misses
+}
+
 TEST(LineBreaks, CountingAndBounds) {
     const std::string text = "a\r\nb\rc\nd";
     EXPECT_EQ(CountLineBreaks(text.data(), text.data() + text.size(), true), 3);

@@ -2,6 +2,7 @@
 #include "app/model/search_fields.h"
 
 #include "app/model/file_list.h"
+#include "base/ini_file.h"
 #include "base/list_syntax.h"
 
 #include <algorithm>
@@ -36,7 +37,25 @@ TQzSearchParams TSearchFields::ToParams() const {
     p.Recursive = Recursive;
     p.CaseSensitive = CaseSensitive;
     p.SkipHistory = SkipHistory;
+    p.SearchDocuments = SearchDocuments;
+    p.SkipBinary = SkipBinary;
     return p;
+}
+
+namespace {
+constexpr const char* kSearchSection = "Global";
+constexpr const char* kSearchDocumentsKey = "SearchInsideDocuments";
+constexpr const char* kSkipBinaryKey = "SkipBinaryFiles";
+}  // namespace
+
+void ReadSearchOptions(const IniFile& ini, TSearchFields& fields) {
+    fields.SearchDocuments = ini.ReadBool(kSearchSection, kSearchDocumentsKey, fields.SearchDocuments);
+    fields.SkipBinary = ini.ReadBool(kSearchSection, kSkipBinaryKey, fields.SkipBinary);
+}
+
+void WriteSearchOptions(IniFile& ini, const TSearchFields& fields) {
+    ini.WriteBool(kSearchSection, kSearchDocumentsKey, fields.SearchDocuments);
+    ini.WriteBool(kSearchSection, kSkipBinaryKey, fields.SkipBinary);
 }
 
 std::string DropOnMaskField(const std::string& field, const std::vector<std::string>& paths,

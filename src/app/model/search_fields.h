@@ -20,9 +20,17 @@ struct TSearchFields {
     bool Recursive = false;           // chRecursive
     bool CaseSensitive = false;       // chCaseSensitive
     bool SkipHistory = true;          // chSkipHistory
+    bool SearchDocuments = false;     // chSearchDocuments: documents in their text
+    bool SkipBinary = false;          // chSkipBinary
 
     TQzSearchParams ToParams() const;
 };
+
+class IniFile;
+// The dialog's options kept in the settings file ("SearchInsideDocuments", "SkipBinaryFiles" in
+// the section "Global"); a missing key leaves the field as it is.
+void ReadSearchOptions(const IniFile& ini, TSearchFields& fields);
+void WriteSearchOptions(IniFile& ini, const TSearchFields& fields);
 
 // The Ctrl state of a drop on a mask field.
 enum class TDropMode { dmNames, dmExtensions };

@@ -20,6 +20,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <thread>
+
 namespace lumvex {
 
 namespace {
@@ -48,6 +50,8 @@ public:
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (form_.OnFileTaken) form_.OnFileTaken(path);
     }
+    // The worker threads hold up the next result (a big file): the GUI stays responsive.
+    void Waiting() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 private:
     TQzFileSearchForm& form_;
@@ -58,6 +62,7 @@ TQzFileSearchForm::TQzFileSearchForm(QWidget* parent, IPromptPort* prompts)
     setObjectName("QzFileSearchForm");
     setWindowTitle("Search in Files");
     BuildControls();
+    engine_.SetThreads(static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 TQzFileSearchForm::~TQzFileSearchForm() = default;
@@ -109,6 +114,10 @@ void TQzFileSearchForm::BuildControls() {
     chSkipHistory->setObjectName("chSkipHistory");
     chSkipHistory->setChecked(true);
     maskLayout->addRow(chSkipHistory);
+    chSkipBinary = new QCheckBox("Skip binary files", maskBox);
+    chSkipBinary->setObjectName("chSkipBinary");
+    chSkipBinary->setToolTip("Files with a NUL byte in their first 8 KiB");
+    maskLayout->addRow(chSkipBinary);
     root->addWidget(maskBox);
 
     auto* textBox = new QGroupBox("Text", this);
@@ -122,6 +131,10 @@ void TQzFileSearchForm::BuildControls() {
     chCaseSensitive = new QCheckBox("Case sensitive", textBox);
     chCaseSensitive->setObjectName("chCaseSensitive");
     textLayout->addRow(chCaseSensitive);
+    chSearchDocuments = new QCheckBox("Search inside documents", textBox);
+    chSearchDocuments->setObjectName("chSearchDocuments");
+    chSearchDocuments->setToolTip("RTF, DOCX, HTML and native documents are searched in their text, one paragraph a line");
+    textLayout->addRow(chSearchDocuments);
     root->addWidget(textBox);
 
     auto* buttons = new QHBoxLayout;
@@ -179,6 +192,8 @@ TSearchFields TQzFileSearchForm::Fields() const {
     f.Recursive = chRecursive->isChecked();
     f.CaseSensitive = chCaseSensitive->isChecked();
     f.SkipHistory = chSkipHistory->isChecked();
+    f.SearchDocuments = chSearchDocuments->isChecked();
+    f.SkipBinary = chSkipBinary->isChecked();
     return f;
 }
 
@@ -192,6 +207,8 @@ void TQzFileSearchForm::SetFields(const TSearchFields& f) {
     chRecursive->setChecked(f.Recursive);
     chCaseSensitive->setChecked(f.CaseSensitive);
     chSkipHistory->setChecked(f.SkipHistory);
+    chSearchDocuments->setChecked(f.SearchDocuments);
+    chSkipBinary->setChecked(f.SkipBinary);
 }
 
 QString TQzFileSearchForm::StatusText(int panel) const {

@@ -47,6 +47,12 @@ public:
     // Files dropped on edPath, edMask or edExclMask (another widget is ignored).
     void DropFiles(QWidget* target, const QStringList& paths, bool ctrlDown);
 
+    // The source of document text for "Search inside documents" (not owned; null: documents are
+    // searched as bytes).
+    void SetDocumentText(const IDocumentText* source) { engine_.SetDocumentText(source); }
+    // Threads of the search (default: the number of cores); results arrive in the same order.
+    void SetThreads(int threads) { engine_.SetThreads(threads); }
+
     // Called after the GUI had its turn for a taken file; tests use it to act mid-search.
     std::function<void(const std::string& path)> OnFileTaken;
 
@@ -60,6 +66,8 @@ public:
     QLineEdit* edText1 = nullptr;
     QLineEdit* edText2 = nullptr;
     QCheckBox* chCaseSensitive = nullptr;
+    QCheckBox* chSearchDocuments = nullptr;
+    QCheckBox* chSkipBinary = nullptr;
     QPushButton* btnStart = nullptr;
     QPushButton* btnClose = nullptr;
 
