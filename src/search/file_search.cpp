@@ -496,7 +496,9 @@ private:
                 if (abortNow_) return;
             }
             if (abortNow_ && pending.empty()) return;
-            if (!abortNow_ && !walkDone && filesPending < window) {
+            // Folder statuses count too, with room: a held file must not let a walk through
+            // many empty folders pile up.
+            if (!abortNow_ && !walkDone && filesPending < window && pending.size() < 16 * window) {
                 WalkEvent ev = walker_.Next();
                 if (ev.kind == WalkEvent::Kind::End) {
                     walkDone = true;

@@ -1,4 +1,5 @@
 // The search dialog: Start/Stop state machine, status panels, default buttons, drops, "..." button.
+#include "io/document_text.h"
 #include "search/ui/search_form.h"
 
 #include "qt_test_support.h"
@@ -88,6 +89,26 @@ TEST_F(SearchFormTest, StopMidwayKeepsResultThenFullSearchIsDone) {
     // Not searching: Cancel closes (hides) the dialog.
     form.btnClose->click();
     EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(SearchFormTest, SearchInsideDocumentsFindsTheTextNotTheMarkup) {
+    tree.File("docs/a.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard first\\par second \\b hit\\b0  here\\par}");
+    static const TDocumentTextFunctions documents(&QzIsTextDocument, &QzDocumentTextLines);
+    form.SetDocumentText(&documents);
+    form.edPath->setText(tree.QRoot() + "docs");
+    form.edText1->setText("fonttbl");
+    form.btnStartClick();
+    EXPECT_EQ(form.FoundList().size(), 1u);  // unchecked (the default): the bytes are searched
+    form.chSearchDocuments->setChecked(true);
+    EXPECT_TRUE(form.Fields().ToParams().SearchDocuments);
+    form.btnStartClick();
+    EXPECT_TRUE(form.FoundList().empty());
+    form.edText1->setText("hit here");
+    form.btnStartClick();
+    ASSERT_EQ(form.FoundList().size(), 1u);
+    ASSERT_EQ(form.FoundList()[0].FoundList.size(), 1u);
+    EXPECT_EQ(form.FoundList()[0].FoundList[0].index, 1);  // the second paragraph
+    EXPECT_EQ(form.FoundList()[0].FoundList[0].text, "second hit here");
 }
 
 TEST_F(SearchFormTest, InvalidMaskReportsErrorAndReturnsToIdle) {

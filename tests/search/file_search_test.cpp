@@ -1,6 +1,7 @@
 // The folder walk and file scanning of the search engine on real temporary trees.
 #include "base/errors.h"
 #include "search/file_search.h"
+#include "support/real_file_system.h"
 #include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
@@ -173,12 +174,9 @@ TEST(FileSearch, CaseInsensitiveInBothEncodings) {
 }
 
 // Wraps the real file system and fails chosen files, as a locked file would.
-class FailingFileSystem final : public IFileSystem {
+class FailingFileSystem final : public test::RealFileSystemWrapper {
 public:
     std::string failOpen, failRead;
-    bool ListFolder(const std::string& f, std::vector<FolderEntry>& e) override { return RealFileSystem().ListFolder(f, e); }
-    bool IsFolder(const std::string& p) override { return RealFileSystem().IsFolder(p); }
-    std::optional<std::uint64_t> FileSize(const std::string& p) override { return RealFileSystem().FileSize(p); }
     std::unique_ptr<IReadFile> Open(const std::string& path) override {
         if (path.ends_with(failOpen)) return nullptr;
         auto file = RealFileSystem().Open(path);
@@ -264,12 +262,10 @@ namespace lumvex {
 namespace {
 
 // Counts the bytes read per file; can report every size as 0, as files under /proc do.
-class CountingFileSystem final : public IFileSystem {
+class CountingFileSystem final : public test::RealFileSystemWrapper {
 public:
     bool zeroSizes = false;
     std::map<std::string, std::int64_t> bytesRead;
-    bool ListFolder(const std::string& f, std::vector<FolderEntry>& e) override { return RealFileSystem().ListFolder(f, e); }
-    bool IsFolder(const std::string& p) override { return RealFileSystem().IsFolder(p); }
     std::optional<std::uint64_t> FileSize(const std::string& p) override {
         auto size = RealFileSystem().FileSize(p);
         return zeroSizes && size ? std::optional<std::uint64_t>(0) : size;

@@ -1,6 +1,7 @@
 // The engine with worker threads against the one-thread engine: the same observer calls in the
 // same order, stops that deliver a prefix, and a reorder window that stays bounded.
 #include "search/file_search.h"
+#include "support/real_file_system.h"
 #include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
@@ -43,14 +44,11 @@ struct Transcript : ISearchObserver {
 
 // The real file system with chosen files failing to open or to read, and reads of one file
 // held until the test releases them.
-class AwkwardFileSystem final : public IFileSystem {
+class AwkwardFileSystem final : public test::RealFileSystemWrapper {
 public:
     std::string failOpen = "/locked.txt", failRead = "/readfail.txt", slow;
     std::atomic<bool> released = true;
     std::atomic<int> opens = 0;
-    bool ListFolder(const std::string& f, std::vector<FolderEntry>& e) override { return RealFileSystem().ListFolder(f, e); }
-    bool IsFolder(const std::string& p) override { return RealFileSystem().IsFolder(p); }
-    std::optional<std::uint64_t> FileSize(const std::string& p) override { return RealFileSystem().FileSize(p); }
     std::unique_ptr<IReadFile> Open(const std::string& path) override {
         if (path.ends_with(failOpen)) return nullptr;
         auto file = RealFileSystem().Open(path);
