@@ -30,17 +30,6 @@ std::string_view TrimView(std::string_view s) {
     return s;
 }
 
-bool SameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // Leading decimal number (optional sign); def when there is none. Clamped to 32 bits.
 int ToInt(std::string_view s, int def = 0) {
     s = TrimView(s);
@@ -72,7 +61,7 @@ std::int64_t ToInt64(std::string_view s) {
 
 // true for on-values of toggles: absent, "1", "true", "on" (and anything else but the off-values).
 bool IsOn(std::string_view v) {
-    return !(v == "0" || SameNoCase(v, "false") || SameNoCase(v, "off") || SameNoCase(v, "none"));
+    return !(v == "0" || EqualsAsciiNoCase(v, "false") || EqualsAsciiNoCase(v, "off") || EqualsAsciiNoCase(v, "none"));
 }
 
 template <std::size_t N>
@@ -291,7 +280,7 @@ TQzDOCXReader::TRelations TQzDOCXReader::ReadRelations(const std::string& partNa
         TRelation r;
         r.Type = FXMLInterface.ReadValue("Type");
         const std::string target = FXMLInterface.ReadValue("Target");
-        r.External = SameNoCase(FXMLInterface.ReadValue("TargetMode"), "External");
+        r.External = EqualsAsciiNoCase(FXMLInterface.ReadValue("TargetMode"), "External");
         r.Target = r.External ? target : QzResolvePartName(folder, target);
         rels.emplace(FXMLInterface.ReadValue("Id"), std::move(r));
     } while (FXMLInterface.NavigateTo(qzxmlSibling, "Relationship"));
@@ -1089,7 +1078,7 @@ void TQzDOCXReader::ApplyRunProp(const TTag& t, TQzCharAttr& ca) {
         case qzdocx_smallCaps: SetStyleBit(ca, afsSmallCaps, on); return;
         case qzdocx_noProof: SetStyleBit(ca, afsNoProof, on); return;
         case qzdocx_Caps:
-            if (val == "0" || SameNoCase(val, "false")) {
+            if (val == "0" || EqualsAsciiNoCase(val, "false")) {
                 SetStyleBit(ca, afsUppercaseStyle, false);
                 SetStyleBit(ca, afsLowercaseStyle, true);
             } else {
