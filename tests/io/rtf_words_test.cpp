@@ -41,12 +41,16 @@ TEST(RtfWords, EveryRowIsFoundAndItsKindGroupAndActionAgree) {
             EXPECT_EQ(it->second, row.Group) << "action " << row.ActionID << " is in two groups";
         }
         // A default that always wins is the point of the row: it has one.
-        if (row.UseDefaultValue && row.TagAction != rtaDestination)
+        if (row.UseDefaultValue && row.TagAction != rtaDestination) {
             EXPECT_TRUE(row.TagAction != rtaSymbol) << "symbols take no value";
+        }
     }
     // The section words address the same page values as the document words.
-    for (const TQzRTFTagParams& row : table)
-        if (row.TagAction == rtaSectionAction) EXPECT_EQ(row.Group, TRtfGroup::Page) << row.Name;
+    for (const TQzRTFTagParams& row : table) {
+        if (row.TagAction == rtaSectionAction) {
+            EXPECT_EQ(row.Group, TRtfGroup::Page) << row.Name;
+        }
+    }
 }
 
 TEST(RtfWords, NamedActionsKeepTheirWords) {
