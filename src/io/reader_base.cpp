@@ -85,6 +85,11 @@ TQzRTFDataBlock* TQzCustomTextReader::Parse(TQzStream& source) {
 
 void TQzCustomTextReader::FinishInput() {
     FInput.Finish();
+    if (FDroppedObjects > 0) {
+        Problem(20, Utf8ToUtf16(std::to_string(FDroppedObjects) +
+                                " objects dropped: a paragraph holds at most 65,535 objects"));
+        FDroppedObjects = 0;
+    }
 }
 
 void TQzCustomTextReader::ReadTag(TQzCustomHTMLTag& tag) { tag.ReadCreate(FInput, TagMode()); }
@@ -245,7 +250,8 @@ TQzTextObj* TQzCustomTextReader::PrintTextObj(TQzTextObjType type, std::u16strin
             FCurrentParagraph->SetCapacity(std::max(need, FCurrentParagraph->Capacity() * 2));
         FCurrentParagraph->Insert(FCurrentParagraph->CharCount(), std::move(obj), attr, placeholder);
     } catch (const Error&) {
-        return nullptr;  // not attached: the paragraph freed nothing, obj is gone with the unique_ptr
+        ++FDroppedObjects;  // the paragraph's object room is full: reported when the read ends
+        return nullptr;     // not attached: the paragraph freed nothing, obj is gone with the unique_ptr
     }
     return raw;
 }
@@ -269,7 +275,7 @@ void TQzCustomTextReader::CopyDestStyle(TParagraph* par, int fromCode, int toCod
     if (DestParagraphStyle->StyleId() != 0) par->SetStyle(DestParagraphStyle->StyleId(), false, false);
 }
 
-TParagraph* TQzCustomTextReader::LinkNewParagraph(int capacity, TParagraph* parent) {
+TParagraph* TQzCustomTextReader::LinkNewParagraph(int capacity, TParagraph* parent, TParagraph* after) {
     if (!FWorkRTFData) return nullptr;
     if (TParagraph* cur = FCurrentParagraph) {
         cur->Optimize();
@@ -280,7 +286,8 @@ TParagraph* TQzCustomTextReader::LinkNewParagraph(int capacity, TParagraph* pare
     }
     auto* par = new TParagraph(FRTFProps, FWorkRTFData);
     if (capacity > 0) par->SetCapacity(capacity);  // 0: the text arrays come with the first character
-    if (parent) parent->AppendChild(par);
+    if (parent && after && after->ParentPar() == parent && !after->NextPar()) after->SetNextPar(par);
+    else if (parent) parent->AppendChild(par);
     else FWorkRTFData->AppendPar(par, FCurrentParagraph);
     FCurrentParagraph = par;
     par->FLoadedCharAttr = FAttrInterface ? FAttrInterface->GetCharAttr() : 0;

@@ -160,8 +160,9 @@ protected:
     std::uint32_t CurrentAttrIndex() const;
     // Copies the destination paragraph's codes fromCode..toCode and its style to par.
     void CopyDestStyle(TParagraph* par, int fromCode, int toCode) const;
-    // Links a new paragraph (child of parent when given, else after the current one).
-    TParagraph* LinkNewParagraph(int capacity, TParagraph* parent);
+    // Links a new paragraph (child of parent when given, else after the current one). A caller
+    // that knows parent's last child passes it as after, so long child lists cost no walks.
+    TParagraph* LinkNewParagraph(int capacity, TParagraph* parent, TParagraph* after = nullptr);
     void FinishInput();
     // Runs the body of a Parse: the input is finished either way, and a failure marks the read
     // as failed before it passes on.
@@ -179,6 +180,7 @@ protected:
 
     TQzInputBuffer FInput;
     TQzByteDecoder FDecoder;
+    long long FDroppedObjects = 0;  // objects a full paragraph could not take in this read
     std::unique_ptr<TQzStreamSource> FSource;
     TQzTagReadMode TagMode() const { return {FNowUTF8, FOptUTF8, fXMLExpectPrefix}; }
 };

@@ -284,7 +284,7 @@ void TQzRTFReader::TableWord(TRtfAct id, int value) {
         case TRtfAct::itap:  // itap
             FTableDepth = std::clamp(value - 1, 0, limits::kMaxTableDepth - 1);
             if (value >= 1) g.InTable = true;
-            if (value > limits::kMaxTableDepth) Problem(20, u"RTF tables nested too deeply; inner tables flattened");
+            if (value > limits::kMaxTableDepth) ++FTooDeepTables;  // reported once, with the count
             break;
         case TRtfAct::trowd: {  // trowd
             g.InTable = true;

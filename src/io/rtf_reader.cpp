@@ -916,6 +916,9 @@ void TQzRTFReader::FinishPicture() {
 // ---------------------------------------------------------------- clean-up
 
 void TQzRTFReader::Cleanup() {
+    if (FTooDeepTables > 0)
+        Problem(20, u"RTF tables nested too deeply; inner tables flattened (" +
+                        Ascii16(std::to_string(FTooDeepTables)) + u" times)");
     ResolveStyleLinks();
     if (!FRTFData) return;
     ApplyStyleOptions();

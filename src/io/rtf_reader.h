@@ -160,6 +160,7 @@ private:
     std::vector<std::unique_ptr<TGroup>> FStack;
     int FTableDepth = 0;              // nesting of the text's table, 0-based ("\itap" minus one)
     bool FAnyTooDeep = false;
+    long long FTooDeepTables = 0;     // "\\itap" words beyond the depth cap
     bool FRootClosed = false;         // a skipped destination closed the root group
     std::u16string FCurrentString;
     // Fonts: RTF number -> document font index and code page.

@@ -66,6 +66,11 @@ struct TQzDocBuilder::TLevel {
     TParagraph* Cell = nullptr;  // the last cell of the open row
     bool InsideCell = false;     // Cell still takes text
     TQzRowDef Def;
+    // Last children, so that appending never walks a long list of rows, cells or paragraphs.
+    TParagraph* LastRow = nullptr;   // of Table
+    TParagraph* CellLast = nullptr;  // of Cell
+    int CellCount = 0;               // cells of the open row
+    bool CellsFolded = false;        // the row reached the cell cap (reported once per row)
 };
 
 // Where text went before a block or text box was entered.
@@ -191,8 +196,9 @@ bool TQzDocBuilder::InTable() const { return !FLevels.empty() && FLevels[0]->Tab
 void TQzDocBuilder::CloseLevelsFrom(std::size_t depth0) {
     for (std::size_t d = depth0; d < FLevels.size(); ++d) {
         TLevel& l = *FLevels[d];
-        l.Table = l.Row = l.Cell = nullptr;
+        l.Table = l.Row = l.Cell = l.LastRow = l.CellLast = nullptr;
         l.InsideCell = false;
+        l.CellCount = 0;
     }
 }
 
@@ -235,40 +241,56 @@ void TQzDocBuilder::OpenCell(int depth) {
         TLevel& l = Level(d);
         if (l.InsideCell && l.Cell) continue;
         if (!l.Table) {
-            TParagraph* parent = d == 0 ? nullptr : Level(d - 1).Cell;
             if (d == 0) {
                 R.FCurrentParagraph = TopLevel(R.FCurrentParagraph);
                 R.FParLevel = 0;
                 R.NewParagraph(4);
             } else {
-                R.LinkNewParagraph(4, parent);
+                TLevel& outer = Level(d - 1);
+                outer.CellLast = R.LinkNewParagraph(4, outer.Cell, outer.CellLast);
             }
             l.Table = R.FCurrentParagraph;
             l.Table->SetParagraphType(qzIsTable);
-            l.Row = nullptr;
+            l.Row = l.LastRow = nullptr;
         }
         if (!l.Row) {
-            l.Row = R.LinkNewParagraph(4, l.Table);
+            l.Row = l.LastRow = R.LinkNewParagraph(4, l.Table, l.LastRow);
             l.Row->SetParagraphType(qzIsTableRow);
             if (d == 0) ParagraphCreated(l.Row);
             l.Cell = nullptr;
+            l.CellCount = 0;
+            l.CellsFolded = false;
         }
-        TParagraph* cell = R.LinkNewParagraph(kParCapacity, l.Row);
+        if (l.Cell && l.CellCount >= kMaxRowCells) {
+            // A row holds at most as many cells as a definition: the text of further cells
+            // goes into the last one, each cell's text a paragraph of its own.
+            if (!l.CellsFolded) {
+                R.Problem(20, u"Row with more than 301 cells; the text of further cells is put into the last cell");
+                l.CellsFolded = true;
+            }
+            l.InsideCell = true;
+            FPendingPar = true;
+            continue;
+        }
+        TParagraph* cell = R.LinkNewParagraph(kParCapacity, l.Row, l.Cell);
         cell->SetParagraphType(qzIsSTDPar);
         cell->IncludeProp(paprIsTable);
         Format(cell);
         l.Cell = cell;
+        l.CellLast = nullptr;
+        ++l.CellCount;
         l.InsideCell = true;
         opened = true;
     }
     // The text goes to the cell, or to a further paragraph of it after a paragraph end.
-    TParagraph* cell = Level(depth).Cell;
-    TParagraph* last = cell->LastChild();
+    TLevel& inner = Level(depth);
+    TParagraph* cell = inner.Cell;
+    TParagraph* last = inner.CellLast;
     if (opened) {
         R.FCurrentParagraph = cell;
         FPendingPar = false;
     } else if (FPendingPar || (last && last->ParagraphType() == qzIsTable)) {
-        R.LinkNewParagraph(kParCapacity, cell);
+        inner.CellLast = R.LinkNewParagraph(kParCapacity, cell, last);
         Format(R.FCurrentParagraph);
         FPendingPar = false;
     } else if (R.FCurrentParagraph != cell && (!R.FCurrentParagraph || !cell->Contains(R.FCurrentParagraph))) {
@@ -328,7 +350,11 @@ void TQzDocBuilder::EndRow(int depth) {
         const bool extraCells = defined > 0 && cellCount > defined && !def.DroppedCells;
         const int sharedWidth = extraCells ? std::max(1, def.Cells.back().Width / static_cast<int>(cellCount - defined + 1)) : 0;
         std::size_t i = 0;
-        for (TParagraph* cell = row->ChildPar(); cell; cell = cell->NextPar(), ++i) {
+        // The cell of the same column in the row before, walked along (a look-up per cell would
+        // cost the row's length each time).
+        TParagraph* above = row->PrevPar() ? row->PrevPar()->ChildPar() : nullptr;
+        for (TParagraph* cell = row->ChildPar(); cell;
+             cell = cell->NextPar(), ++i, above = above ? above->NextPar() : nullptr) {
             cell->IncludeProp(paprIsTable);
             if (i >= defined && !extraCells) continue;
             const TQzCellDef& cd = def.Cells[std::min(i, defined - 1)];
@@ -352,8 +378,7 @@ void TQzDocBuilder::EndRow(int depth) {
             }
             if (cd.Flags & cfVMergeCont) {
                 cell->IncludeProp(paprRowMerge);
-                if (TParagraph* above = cell->RowUp(); above && !above->HasProp(paprRowMerge))
-                    above->IncludeProp(paprRowMergeFirst);
+                if (above && !above->HasProp(paprRowMerge)) above->IncludeProp(paprRowMergeFirst);
             }
             if (cd.Flags & cfHMergeCont) cell->IncludeProp(paprColMerge);
         }
