@@ -24,6 +24,9 @@ inline constexpr std::uint64_t kMaxInflatedBytes = 512ull * 1024 * 1024;
 inline constexpr std::uint64_t kMaxInflateRatio = 1000;
 // Longest paragraph (UTF-16 units) a reader builds; a longer one stops the read with an error.
 inline constexpr std::size_t kMaxParagraphChars = std::size_t{1} << 28;
+// Most paragraphs one read creates (each costs a few hundred bytes of model); more stops the
+// read with an error, so a stream of line ends cannot exhaust the memory.
+inline constexpr std::uint64_t kMaxParagraphs = std::uint64_t{1} << 22;
 // Largest single file a reader loads into memory.
 inline constexpr std::uint64_t kMaxInputFileBytes = 2ull * 1024 * 1024 * 1024;
 

@@ -235,6 +235,7 @@ bool QzLoadFromStream(TQzRTFDataCollection& doc, TQzStream& source, const TQzLoa
     reader->FCustomLoadOptions = p.CustomLoadOptions;
     reader->FParamObj = p.CallerObject;
     if (p.MaxInputBytes) reader->FMaxInputBytes = p.MaxInputBytes;
+    if (p.MaxParagraphs) reader->FMaxParagraphs = p.MaxParagraphs;
 
     TQzRTFDataBlock* target = inRegion ? region.first->RTFDataBlock() : p.DisplayedBlock ? p.DisplayedBlock : cursor.RTFData();
     if (!target) target = doc.Body();

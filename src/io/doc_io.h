@@ -36,6 +36,7 @@ struct TQzLoadParams {
     std::string FormatName;                   // format and options, e.g. "ANSI-utf8"
     TZorvaneBasicEnviroment* Enviroment = nullptr;  // nullptr: the document's
     std::uint64_t MaxInputBytes = 0;          // input cap of the reader; 0: limits::kMaxInputFileBytes
+    std::uint64_t MaxParagraphs = 0;          // paragraph cap of the reader; 0: limits::kMaxParagraphs
     // Input that only the plain-text fallback would take and that looks binary (QzLooksBinary)
     // raises ReaderWriterError "unrecognised document format" instead of loading as text.
     bool RefuseUnclaimedBinary = false;

@@ -41,6 +41,7 @@ void TQzInputBuffer::Bind(IQzByteSource& source) {
     FSource = &source;
     FBase = FPos = FLen = 0;
     FAtEnd = false;
+    FEndedInsideUnit = false;
     CurrChar = LastChar = LastLastChar = -1;
     const auto inPlace = source.InPlace();
     FInPlace = !inPlace.empty();
@@ -86,7 +87,10 @@ int TQzInputBuffer::ReadChar() {
     int c = RawByte();
     if (c >= 0 && FUnit != TQzCharUnit::cuByte) {
         const int second = RawByte();
-        if (second < 0) c = -1;
+        if (second < 0) {
+            c = -1;
+            FEndedInsideUnit = true;
+        }
         else c = FUnit == TQzCharUnit::cuUtf16LE ? (c | (second << 8)) : ((c << 8) | second);
     }
     Shift(c);

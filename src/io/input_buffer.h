@@ -113,6 +113,8 @@ public:
 
     // Bytes consumed since Bind.
     std::uint64_t Position() const { return FBase + FPos; }
+    // Whether ReadChar met the end in the middle of a 16-bit unit (an odd last byte).
+    bool EndedInsideUnit() const { return FEndedInsideUnit; }
 
     // Read history: CurrChar is the last value read, LastChar the one before, LastLastChar
     // the one before that (-1 for the end).
@@ -139,6 +141,7 @@ private:
     std::uint64_t FBase = 0;              // input offset of FData[0]
     bool FInPlace = false;
     bool FAtEnd = false;
+    bool FEndedInsideUnit = false;
     TQzCharUnit FUnit = TQzCharUnit::cuByte;
     std::vector<std::uint8_t> FBuffer;    // kMaxPushBack kept bytes + kReadSize new ones
 };

@@ -66,6 +66,7 @@ void TQzCustomTextReader::SetOptions(std::string_view optionString) {
 TQzRTFDataBlock* TQzCustomTextReader::Parse(TQzStream& source) {
     FNextParNeedsPageBreak = false;
     FReadingError = false;
+    FParagraphCount = 0;
     FProblems.clear();
     FRTFData = FRTFDataCollection->Append(qzIsLoadedBody, qzraIgnored, u"", 0);
     FWorkRTFData = FRTFData;
@@ -277,6 +278,8 @@ void TQzCustomTextReader::CopyDestStyle(TParagraph* par, int fromCode, int toCod
 
 TParagraph* TQzCustomTextReader::LinkNewParagraph(int capacity, TParagraph* parent, TParagraph* after) {
     if (!FWorkRTFData) return nullptr;
+    if (++FParagraphCount > FMaxParagraphs)
+        throw ReaderWriterError("The input has more than " + std::to_string(FMaxParagraphs) + " paragraphs");
     if (TParagraph* cur = FCurrentParagraph) {
         cur->Optimize();
         if (cur->ParagraphType() != qzIsTable && cur->ChildPar() && cur->ChildPar()->ParagraphType() == qzIsTableRow) {

@@ -123,6 +123,8 @@ public:
     bool FLoadBodyOnly = false;
     // Largest input Parse reads; more stops the read with a ReaderWriterError.
     std::uint64_t FMaxInputBytes = limits::kMaxInputFileBytes;
+    // Most paragraphs Parse creates; one more stops the read with a ReaderWriterError.
+    std::uint64_t FMaxParagraphs = limits::kMaxParagraphs;
     TParagraph* DestParagraphStyle = nullptr;  // paragraph inserted into; not owned
     bool FReadingError = false;
 
@@ -132,6 +134,7 @@ public:
     int FParLevel = 0;                   // child-paragraph depth below the level NewParagraph works on
     bool FLoadAsDeletedText = false;     // characters get bit 31 (deleted mark)
     bool FNeedTableRepair = false;
+    std::uint64_t FParagraphCount = 0;        // paragraphs created since Parse began
     TQzRTFDataBlock* FRTFData = nullptr;      // the block Parse created; owned by the document
     TQzRTFDataBlock* FWorkRTFData = nullptr;  // the block receiving paragraphs now
     TParagraph* FCurrentParagraph = nullptr;

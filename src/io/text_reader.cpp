@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace lumvex {
 
@@ -14,6 +15,8 @@ namespace {
 constexpr int kLineCapacity = 0;           // lines reserve their own length (ReserveText)
 constexpr std::size_t kUtf8Chunk = 1 << 16;  // input is converted in pieces of this size
 constexpr char16_t kEuro = 0x20AC;
+constexpr int kStatusOddByte = 21;         // status message: UTF-16 input of odd length
+constexpr std::size_t kPipeSample = 1 << 16;  // bytes of a pipe the UTF-8 detection sees
 
 // Characters that end a line (or start a page); every other character stays in the paragraph.
 constexpr bool EndsLine(unsigned c) { return c == 10 || c == 12 || c == 13; }
@@ -28,6 +31,42 @@ std::size_t IncompleteTail(const std::string& s) {
         return len > back ? back : 0;
     }
     return 0;
+}
+
+
+// Whether the input from source's position on is valid UTF-8 with at least one multi-byte
+// sequence, the way a file made on Linux is. Memory and files are checked whole (the position
+// is kept); a pipe by its first kPipeSample bytes.
+bool LooksLikeUtf8(TQzStream& source) {
+    if (const char* mem = source.Memory()) {
+        const std::string_view bytes(mem + source.Position(), static_cast<std::size_t>(source.Size() - source.Position()));
+        return !IsAscii(bytes) && IsValidUtf8(bytes);
+    }
+    if (source.Size() < 0) {
+        std::string head = source.Peek(kPipeSample);
+        if (head.size() == kPipeSample) head.resize(head.size() - IncompleteTail(head));
+        return !IsAscii(head) && IsValidUtf8(head);
+    }
+    const std::int64_t start = source.Position();
+    std::string piece, carry;
+    bool multiByte = false, valid = true;
+    std::vector<char> buf(kUtf8Chunk);
+    for (;;) {
+        const std::size_t got = source.Read(buf.data(), buf.size());
+        piece = carry;
+        piece.append(buf.data(), got);
+        const std::size_t tail = got == 0 ? 0 : IncompleteTail(piece);
+        const std::string_view whole = std::string_view(piece).substr(0, piece.size() - tail);
+        if (!IsValidUtf8(whole)) {
+            valid = false;
+            break;
+        }
+        multiByte = multiByte || !IsAscii(whole);
+        carry = piece.substr(piece.size() - tail);
+        if (got == 0) break;
+    }
+    source.Seek(start);
+    return valid && multiByte;
 }
 }  // namespace
 
@@ -157,12 +196,14 @@ void TQzTextReader::ReadUtf8Text() {
 }
 
 TQzRTFDataBlock* TQzTextReader::Parse(TQzStream& source) {
+    // Without a code page named, valid UTF-8 with characters beyond ASCII is read as UTF-8.
+    const bool detected = !FOptUTF8 && !HasOptCodePage && LooksLikeUtf8(source);
     TQzCustomTextReader::Parse(source);
     ReadGuarded([&] {
         SelectBlock(qzIsBody, qzraOnAllPages, u"");
         StartLine();
         FAfterCR = false;
-        FNowUTF8 = FInput.HasUTF8Mark() || FOptUTF8;
+        FNowUTF8 = FInput.HasUTF8Mark() || FOptUTF8 || detected;
         if (FNowUTF8) ReadUtf8Text();
         else ReadCodePageText();
         // Lines grow with room to spare; the last one is not followed by a paragraph that trims it.
@@ -196,6 +237,11 @@ TQzRTFDataBlock* TQzUNITextReader::Parse(TQzStream& source) {
     ReadGuarded([&] {
         SelectBlock(qzIsBody, qzraOnAllPages, u"");
         StartLine();
+        // A byte-order mark decides the order and is not text.
+        const int b0 = FInput.ReadByte(), b1 = b0 < 0 ? -1 : FInput.ReadByte();
+        if (b0 == 0xFE && b1 == 0xFF) FLittleEndian = true;
+        else if (b0 == 0xFF && b1 == 0xFE) FLittleEndian = false;
+        else FInput.UnreadBytes(static_cast<std::size_t>((b0 >= 0) + (b1 >= 0)));
         FInput.SetCharUnit(FLittleEndian ? TQzCharUnit::cuUtf16BE : TQzCharUnit::cuUtf16LE);
         const bool formFeeds = (FLoadOptions & QzOpt(loANSIFormfeedCode)) != 0;
         bool afterCR = false;
@@ -217,6 +263,7 @@ TQzRTFDataBlock* TQzUNITextReader::Parse(TQzStream& source) {
             }
             afterCR = false;
         }
+        if (FInput.EndedInsideUnit()) Problem(kStatusOddByte, u"The input ends with half a UTF-16 character; its last byte was dropped");
     });
     return FRTFData;
 }

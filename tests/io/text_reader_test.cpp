@@ -155,7 +155,8 @@ TEST(TextReader, DoubleByteTextKeepsTrailBytes) {
 TEST(TextReader, Utf8SignatureAndOption) {
     EXPECT_EQ(Load<TQzTextReader>("\xEF\xBB\xBF\xC3\xA4").pars, (Pars{"ä"}));
     EXPECT_EQ(Load<TQzTextReader>("\xC3\xA4", "-utf8").pars, (Pars{"ä"}));
-    EXPECT_EQ(Load<TQzTextReader>("\xC3\xA4").pars, (Pars{"Ã¤"}));
+    EXPECT_EQ(Load<TQzTextReader>("\xC3\xA4").pars, (Pars{"ä"}));  // valid UTF-8: detected
+    EXPECT_EQ(Load<TQzTextReader>("\xC3\xA4", "-codepage1252").pars, (Pars{"Ã¤"}));
     EXPECT_EQ(Load<TQzTextReader>("\xEF\xBB\x41").pars, (Pars{"ï»A"}));
     EXPECT_EQ(Load<TQzTextReader>("\xEF\xBB\xBFx\xE2\x82\xACy\r\n\xF0\x9F\x91\x8D\xFF").pars,
               (Pars{"x€y", "\U0001F44D\uFFFD"}));
@@ -226,8 +227,60 @@ TEST(UniTextReader, LittleAndBigEndian) {
     const Loaded ff = Load<TQzUNITextReader>(Utf16(text, false), "", Source::memory, QzOpt(loANSIFormfeedCode));
     EXPECT_EQ(ff.pars, (Pars{"a", "bЖ\nc", "d", "e"}));
     EXPECT_EQ(ff.newPage.back(), true);
-    // A signature is no concern of this reader: U+FEFF stays a character; an odd byte is dropped.
-    EXPECT_EQ(Load<TQzUNITextReader>(Utf16(u"\uFEFFx", false) + "y").pars, (Pars{"\uFEFFx"}));
+    // A byte-order mark of either order decides the order and is not text.
+    EXPECT_EQ(Load<TQzUNITextReader>(Utf16(u"\uFEFFx\u0416", false)).pars, (Pars{"xЖ"}));
+    EXPECT_EQ(Load<TQzUNITextReader>(Utf16(u"\uFEFFx\u0416", true)).pars, (Pars{"xЖ"}));
     std::string big = Utf16(std::u16string(5000, u'\u00E4') + u"\r\n" + std::u16string(5000, u'z'), false);
     for (Source s : {Source::file, Source::pipe}) EXPECT_EQ(Load<TQzUNITextReader>(big, "", s).pars, Load<TQzUNITextReader>(big).pars);
+}
+
+TEST(UniTextReader, AnOddLastByteIsReported) {
+    // Was: dropped without a word.
+    TQzRTFDataCollection doc;
+    doc.MakeRTFProps();
+    std::vector<std::u16string> messages;
+    doc.OnStatus = [&](TQzRTFDataCollection&, int, std::uint32_t, std::u16string_view m) { messages.emplace_back(m); };
+    TQzUNITextReader reader(&doc);
+    const std::string bytes = Utf16(u"ab", false) + "c";
+    TQzViewStream s(bytes);
+    EXPECT_EQ(Utf16ToUtf8(reader.Parse(s)->FirstParOrNull()->GetText()), "ab");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(u"half a UTF-16 character"), std::u16string::npos);
+}
+
+TEST(TextReader, Utf8WithoutSignatureIsDetected) {
+    // Was: "é" read as "Ã©". Valid UTF-8 beyond ASCII is UTF-8, from memory, a file or a pipe;
+    // anything else keeps the Windows-1252 default, and a named code page always wins.
+    const std::string utf8 = "Caf\xC3\xA9\r\n\xE2\x82\xAC 5";
+    const std::string mixed = utf8 + " \xE9";  // one byte that is no UTF-8: the whole is 1252
+    for (Source s : {Source::memory, Source::file, Source::pipe}) {
+        EXPECT_EQ(Load<TQzTextReader>(utf8, "", s).pars, (Pars{"Café", "€ 5"}));
+        EXPECT_EQ(Load<TQzTextReader>(mixed, "", s).pars, (Pars{"CafÃ©", "â‚¬ 5 é"}));
+        EXPECT_EQ(Load<TQzTextReader>(utf8, "-codepage1252", s).pars, (Pars{"CafÃ©", "â‚¬ 5"}));
+    }
+}
+
+TEST(TextReader, CapsStopTheReadWithAnError) {
+    // Was: memory grew until the system ended the process. Each cap is a setting of the reader.
+    TQzRTFDataCollection doc;
+    doc.MakeRTFProps();
+    const std::string lines(1000, '\n');
+    TQzTextReader bytesCapped(&doc);
+    bytesCapped.FMaxInputBytes = 999;
+    TQzViewStream bytes(lines);
+    EXPECT_THROW(bytesCapped.Parse(bytes), ReaderWriterError);
+    TQzTextReader parsCapped(&doc);
+    parsCapped.FMaxParagraphs = 500;
+    TQzViewStream in(lines);
+    try {
+        parsCapped.Parse(in);
+        ADD_FAILURE() << "no error";
+    } catch (const ReaderWriterError& e) {
+        EXPECT_STREQ(e.what(), "The input has more than 500 paragraphs");
+    }
+    TQzTextReader fits(&doc);
+    fits.FMaxInputBytes = 1000;
+    fits.FMaxParagraphs = 1001;
+    TQzViewStream all(lines);
+    EXPECT_NE(fits.Parse(all), nullptr);
 }
