@@ -378,12 +378,9 @@ TQzRTFDataBlock* TQzDOCXReader::Parse(TQzStream& source) {
         const std::vector<THeadFootRef> headFoot = std::move(FHeadFoot);
         for (const THeadFootRef& h : headFoot) {
             if (FLoadBodyOnly || FOptOnlyBody) break;
-            TQzRTFDataBlock* b = h.SectionId == 0 ? FRTFDataCollection->Get(h.Kind, h.Range, u"")
-                                                  : FRTFDataCollection->Get(h.Kind, h.Range, u"", h.SectionId);
-            if (!b) continue;
-            b->Clear(true);
-            ScanPart(h.Part, pmHeaderFooter, b);
+            ScanPart(h.Part, pmHeaderFooter, nullptr, &h);
         }
+        FB.reset();
         SetWorkBlock(block);
         if (!FOptNoVariables) {
             ReadProperties(FAppPart);
@@ -394,13 +391,10 @@ TQzRTFDataBlock* TQzDOCXReader::Parse(TQzStream& source) {
             d && !FClipboardOperation && !FOptOnlyBody && !FDefaultCA.Empty())
             d->SetCA(FDefaultCA);
         MapNumberStyles();
-        if (TParagraph* last = block->LastPar(); last && last->ParagraphType() == qzIsTable) {
-            FCurrentParagraph = last;
-            NewParagraph(kParCapacity);  // the text after a table
-        }
         if (FHasReportGroups) GroupReportParagraphs();
     } catch (...) {
         FReadingError = true;
+        FB.reset();
         FState.reset();
         FDocXContainer.Close();
         throw;
@@ -410,7 +404,8 @@ TQzRTFDataBlock* TQzDOCXReader::Parse(TQzStream& source) {
     return block;
 }
 
-void TQzDOCXReader::ScanPart(const std::string& partName, TPartMode mode, TQzRTFDataBlock* target) {
+void TQzDOCXReader::ScanPart(const std::string& partName, TPartMode mode, TQzRTFDataBlock* target,
+                             const THeadFootRef* headFoot) {
     if (partName.empty()) return;
     const std::string bytes = Extract(partName);
     if (bytes.empty()) {
@@ -429,21 +424,23 @@ void TQzDOCXReader::ScanPart(const std::string& partName, TPartMode mode, TQzRTF
     FCollect = 0;
     FFields.clear();
     FSkipResult = 0;
-    FSimpleOpen = false;
     FHyperlinks.clear();
     FBookmarks.clear();
     FAltCounters.clear();
-    FContainers.clear();
-    FTableDepth = 0;
+    FTables.clear();
+    FBoxes.clear();
     FInDrawing = FInBlipFill = false;
     FRunCA = TQzCharAttr{};
     FRunSynced = false;
     FNoteOpen = false;
-    if (mode == pmNotes) SetWorkBlock(nullptr);
-    else if (target) SetWorkBlock(target);
-    else SetWorkBlock(nullptr);
+    SetWorkBlock(target);
+    // One builder for each part; the main part's keeps the sections.
+    FB = std::make_unique<TQzDocBuilder>(*this);
+    if (headFoot && !FB->EnterBlock(headFoot->Kind, headFoot->Range, u"", headFoot->SectionId)) return;
     TDocxPartScanner scanner(*this, *FState);
     scanner.Scan(bytes);
+    if (headFoot) FB->LeaveBlock();
+    else if (target == FRTFData && target) FB->Finish();
     if (FCurrentParagraph) FCurrentParagraph->Optimize();
     FRels = nullptr;
 }
@@ -463,11 +460,16 @@ void TQzDOCXReader::SyncRunAttr() {
 }
 
 void TQzDOCXReader::AddText(std::u16string_view text) {
-    if (FSkipResult > 0 || !FWorkRTFData) return;
-    if (!FCurrentParagraph) StartParagraph();
-    if (!FCurrentParagraph) return;
+    if (FSkipResult > 0 || !FWorkRTFData || !FB) return;
     SyncRunAttr();
-    AddUnicodeText(text);
+    FB->Text(text);
+}
+
+TQzTextObj* TQzDOCXReader::Object(TQzTextObjType type, std::u16string_view name, std::u16string_view source,
+                                  bool isClosing, bool hasClosing) {
+    if (!FWorkRTFData || !FB) return nullptr;
+    SyncRunAttr();
+    return FB->Object(type, name, source, isClosing, hasClosing);
 }
 
 void TQzDOCXReader::AddChar(char16_t c) { AddText(std::u16string_view(&c, 1)); }
@@ -484,54 +486,28 @@ void TQzDOCXReader::OnText(std::string&& text, bool utf8) {
 
 // ---------------------------------------------------------------- paragraphs and containers
 
-TParagraph* TQzDOCXReader::NewInContainer(int capacity) {
-    if (!FWorkRTFData) return nullptr;
-    if (!FContainers.empty()) {
-        TContainer& c = FContainers.back();
-        switch (c.Kind) {
-            case TContainer::ckCell:
-                if (c.CellStart) {
-                    c.CellStart = false;
-                    FCurrentParagraph = c.Par;
-                    return c.Par;
-                }
-                return LinkNewParagraph(capacity, c.Par);
-            case TContainer::ckBox:
-                return LinkNewParagraph(capacity, c.Par);
-            case TContainer::ckTable:
-            case TContainer::ckRow:
-                // Text between rows or cells belongs to no cell: it goes after the table.
-                FCurrentParagraph = FContainers.front().Par;
-                break;
-            case TContainer::ckFlatTable:
-                break;
-        }
+void TQzDOCXReader::NoteSectionStart(TParagraph* par) {
+    if (FAwaitSectionStart && par && par->HasProp(paprNewSection)) {
+        FAwaitSectionStart = false;
+        FSectionFirstPar = par;
     }
-    return NewParagraph(capacity);
 }
 
 void TQzDOCXReader::StartParagraph() {
-    if (!FWorkRTFData) return;
-    const bool topLevel = FContainers.empty();
-    TParagraph* par = NewInContainer(kParCapacity);
-    if (!par) return;
-    if (topLevel && FNewSectionPending && FWorkRTFData == FRTFData) {
-        FNewSectionPending = false;
-        if (TQzRTFSectionProps* s = FRTFDataCollection->StartNewSection(par)) {
-            FSection = s;
-            FSectionId = s->SectionID();
-        }
-        FSectionFirstPar = par;
-    }
+    if (!FB || !FWorkRTFData) return;
+    // A new paragraph starts with no run attributes (an empty one keeps none from the last run).
     FRunCA = TQzCharAttr{};
     FRunSynced = false;
+    SyncRunAttr();
+    NoteSectionStart(FB->Paragraph());
     FParMarkCA = TQzCharAttr{};
     FParMarkSet = false;
     FParAttrBookmark = false;
 }
 
 void TQzDOCXReader::EndParagraph() {
-    TParagraph* par = FCurrentParagraph;
+    if (!FB) return;
+    TParagraph* par = FB->Paragraph();
     if (!par) return;
     // Paragraph defaults of the document where neither the paragraph nor its style says otherwise.
     const TQzTextStyle* style = par->StyleId() > 0 ? FRTFProps->ParStyles().GetStyle(par->StyleId()) : nullptr;
@@ -544,77 +520,82 @@ void TQzDOCXReader::EndParagraph() {
         TQzCharAttr ca = FParMarkCA;
         par->FLoadedCharAttr = static_cast<std::uint32_t>(FRTFProps->Attributes().GetIndex(ca));
     }
+    FB->EndParagraph();
     if (FSectionEndsHere) {
+        // The next body paragraph starts a section; how it begins is told by its own properties.
         FSectionEndsHere = false;
-        FNewSectionPending = true;
+        if (TQzRTFSectionProps* s = FB->SectionBreak()) {
+            FB->SetSectionBreakKind(3);
+            FSection = s;
+            FSectionId = s->SectionID();
+            FSectionFirstPar = nullptr;
+            FAwaitSectionStart = true;
+        }
     }
     FParAttrBookmark = false;
 }
 
 void TQzDOCXReader::StartTable() {
-    if (!FWorkRTFData) return;
-    if (FTableDepth >= limits::kMaxTableDepth) {
-        if (FTableDepth == limits::kMaxTableDepth) Problem(20, u"DOCX tables nested too deeply were flattened");
-        ++FTableDepth;
-        FContainers.push_back({TContainer::ckFlatTable, nullptr});
-        return;
-    }
-    TParagraph* table = nullptr;
-    TContainer* outer = FContainers.empty() ? nullptr : &FContainers.back();
-    if (outer && (outer->Kind == TContainer::ckCell || outer->Kind == TContainer::ckBox)) {
-        if (outer->Kind == TContainer::ckCell) outer->CellStart = false;  // the cell's text stays empty
-        table = LinkNewParagraph(0, outer->Par);
-    } else {
-        const bool top = !outer;
-        if (outer) FCurrentParagraph = FContainers.front().Par;
-        table = NewParagraph(0);
-        if (table && top && FNewSectionPending && FWorkRTFData == FRTFData) {
-            FNewSectionPending = false;
-            if (TQzRTFSectionProps* s = FRTFDataCollection->StartNewSection(table)) {
-                FSection = s;
-                FSectionId = s->SectionID();
-            }
-            FSectionFirstPar = table;
-        }
-    }
-    if (!table) return;
-    table->SetParagraphType(qzIsTable);
-    ++FTableDepth;
-    FContainers.push_back({TContainer::ckTable, table});
+    if (!FB || !FWorkRTFData) return;
+    if (static_cast<int>(FTables.size()) == limits::kMaxTableDepth)
+        Problem(20, u"DOCX tables nested too deeply were flattened");
+    FB->StartTable();
+    FTables.push_back({});
+    FTables.back().TableProps = std::make_unique<TQzTextStyle>(FRTFProps);
 }
 
 void TQzDOCXReader::StartRow() {
-    if (!FContainers.empty() && FContainers.back().Kind == TContainer::ckFlatTable) return;
-    if (FContainers.empty() || FContainers.back().Kind != TContainer::ckTable) throw ReaderWriterError("w:tr not in table");
-    TParagraph* row = LinkNewParagraph(0, FContainers.back().Par);
-    if (!row) return;
-    row->SetParagraphType(qzIsTableRow);
-    FContainers.push_back({TContainer::ckRow, row});
+    if (FTables.empty()) throw ReaderWriterError("w:tr not in table");
+    FB->StartRow();
+    TTableCtx& t = FTables.back();
+    t.InRow = true;
+    TQzRowDef& def = FB->RowDef();
+    def.BoxWidth = t.BoxWidth;
+    def.BoxWidth_PC = t.BoxWidth_PC;
+    def.RowLeft = t.RowLeft;
+    def.RowAlign = t.RowAlign;
 }
 
 void TQzDOCXReader::StartCell() {
-    if (!FContainers.empty() && FContainers.back().Kind == TContainer::ckFlatTable) return;
-    if (FContainers.empty() || FContainers.back().Kind != TContainer::ckRow) throw ReaderWriterError("w:tc not in table row");
-    TParagraph* cell = LinkNewParagraph(kParCapacity, FContainers.back().Par);
-    if (!cell) return;
-    cell->SetParagraphType(qzIsSTDPar);
-    cell->IncludeProp(paprIsTable);
-    FContainers.push_back({TContainer::ckCell, cell, nullptr, true});
+    if (FTables.empty() || !FTables.back().InRow) throw ReaderWriterError("w:tc not in table row");
+    TTableCtx& t = FTables.back();
+    FB->StartCell();
+    t.Cell = FCurrentParagraph;
+    if (t.Cell && FTables.size() == 1) NoteSectionStart(t.Cell->ParentPar());
+    t.CellDef = TQzCellDef{};
+    t.Span = 1;
+    // The table's own properties go to its paragraph once it exists.
+    if (t.Cell && !t.TablePar && t.Cell->ParentPar() && t.Cell->ParentPar()->ParentPar()) {
+        t.TablePar = t.Cell->ParentPar()->ParentPar();
+        t.TablePar->AMerge(*t.TableProps, true);
+    }
 }
 
 void TQzDOCXReader::EndCell() {
-    if (!FContainers.empty() && FContainers.back().Kind == TContainer::ckFlatTable) return;
-    if (FContainers.empty() || FContainers.back().Kind != TContainer::ckCell) throw ReaderWriterError("w:tc nesting error");
-    if (FCurrentParagraph) FCurrentParagraph->Optimize();
-    FContainers.pop_back();
-    FCurrentParagraph = FContainers.back().Par;
+    if (FTables.empty() || !FTables.back().Cell) throw ReaderWriterError("w:tc nesting error");
+    TTableCtx& t = FTables.back();
+    FB->EndCell();
+    FB->RowDef().AddCell(t.CellDef, *this);
+    // The grid columns a span covers are cells of their own in the document.
+    for (int i = 1; i < t.Span; ++i) {
+        FB->StartCell();
+        FB->EndCell();
+        TQzCellDef cont;
+        cont.Flags = cfHMergeCont;
+        FB->RowDef().AddCell(cont, *this);
+    }
+    if (t.Span > 1 && t.Cell) t.Cell->IncludeProp(paprColMergeFirst);
+    t.Cell = nullptr;
 }
 
 void TQzDOCXReader::EndRow() {
-    if (!FContainers.empty() && FContainers.back().Kind == TContainer::ckFlatTable) return;
-    if (FContainers.empty() || FContainers.back().Kind != TContainer::ckRow) throw ReaderWriterError("w:tr nesting error");
-    TParagraph* row = FContainers.back().Par;
+    if (FTables.empty() || !FTables.back().InRow) throw ReaderWriterError("w:tr nesting error");
+    FTables.back().InRow = false;
+    FB->EndRow();
     // Percent widths of the cells are scaled so that the row adds up to 100.00 %.
+    TParagraph* table = FCurrentParagraph;
+    TParagraph* row = table && table->ParagraphType() == qzIsTable ? table->LastChild() : nullptr;
+    if (!row) return;
     std::int64_t sum = 0;
     int v;
     for (TParagraph* c = row->ChildPar(); c; c = c->NextPar())
@@ -622,46 +603,30 @@ void TQzDOCXReader::EndRow() {
     if (sum > 0)
         for (TParagraph* c = row->ChildPar(); c; c = c->NextPar())
             if (c->AGet(QzAT_COLWIDTH_PC, v) && v > 0) c->ASet(QzAT_COLWIDTH_PC, static_cast<int>((v * 10000 + sum / 2) / sum));
-    FContainers.pop_back();
-    FCurrentParagraph = FContainers.back().Par;
 }
 
 void TQzDOCXReader::EndTable() {
-    if (FContainers.empty()) throw ReaderWriterError("w:tbl nesting error");
-    const TContainer c = FContainers.back();
-    if (c.Kind != TContainer::ckTable && c.Kind != TContainer::ckFlatTable) throw ReaderWriterError("w:tbl nesting error");
-    FContainers.pop_back();
-    --FTableDepth;
-    if (c.Kind == TContainer::ckTable) FCurrentParagraph = c.Par;
+    if (FTables.empty()) throw ReaderWriterError("w:tbl nesting error");
+    if (FTables.back().InRow) EndRow();
+    FTables.pop_back();
+    FB->EndTable();
 }
 
 void TQzDOCXReader::StartTextBox() {
-    if (!FWorkRTFData) return;
-    if (FContainers.size() >= static_cast<std::size_t>(limits::kMaxNestingDepth)) return;
-    TParagraph* anchor = FCurrentParagraph;
-    if (!anchor) {
-        StartParagraph();
-        anchor = FCurrentParagraph;
+    if (!FB || !FWorkRTFData) {
+        FBoxes.push_back(TQzBoxStart::bsNone);
+        return;
     }
-    if (!anchor) return;
-    // A text box is a paragraph of its own before the paragraph that anchors it.
-    TParagraph* box = anchor->PrependNewPar(true);
-    if (!box) return;
-    box->SetParagraphType(qzIsTextBoxPar);
-    FContainers.push_back({TContainer::ckBox, box, anchor});
+    FBoxes.push_back(FB->StartTextBox());
 }
 
 void TQzDOCXReader::EndTextBox() {
-    if (FContainers.empty() || FContainers.back().Kind != TContainer::ckBox) return;
-    const TContainer c = FContainers.back();
-    FContainers.pop_back();
-    if (FCurrentParagraph) FCurrentParagraph->Optimize();
-    if (!c.Par->ChildPar()) c.Par->AppendChild(nullptr);  // a box holds at least one paragraph
-    FCurrentParagraph = c.SavedCurrent;
+    if (FBoxes.empty()) return;
+    const TQzBoxStart start = FBoxes.back();
+    FBoxes.pop_back();
+    if (start == TQzBoxStart::bsStarted) FB->LeaveBlock();
     FRunSynced = false;
 }
-
-// ---------------------------------------------------------------- dispatch
 
 TQzTextStyle* TQzDOCXReader::ParTarget() {
     if (FReaddocDefaults) return DefaultParAttr.get();
@@ -778,7 +743,14 @@ void TQzDOCXReader::OnOpen(const TTag& t) {
                 FState->Skip();  // separators and notes nobody refers to
                 return;
             }
-            SetWorkBlock(FRTFDataCollection->Append(qzIsFootnote, qzraNamed, it->second, 0));
+            TQzRTFDataBlock* note = FRTFDataCollection->FindAnyName(it->second);
+            if (!note || note->Kind() != qzIsFootnote) {
+                FState->Skip();
+                return;
+            }
+            note->Clear(true);
+            FB = std::make_unique<TQzDocBuilder>(*this);
+            SetWorkBlock(note);
             FNoteOpen = true;
             return;
         }
@@ -895,9 +867,11 @@ void TQzDOCXReader::HandleLeaf(const TTag& t, TQzDOCXItemType parent) {
         case qzdocx_br:
             if (!s.Inside(qzdocx_r)) return;
             if (t.W("type") == "page") {
-                if (!FOptNoPageBreaks && FCurrentParagraph && FSkipResult == 0) FCurrentParagraph->IncludeProp(paprNewPage);
+                if (!FOptNoPageBreaks && FSkipResult == 0 && FB)
+                    if (TParagraph* p = FB->Paragraph()) p->IncludeProp(paprNewPage);
             } else if (t.W("type") == "column") {
-                if (FCurrentParagraph) FCurrentParagraph->IncludeProp(paprNewColumn);
+                if (FB)
+                    if (TParagraph* p = FB->Paragraph()) p->IncludeProp(paprNewColumn);
             } else {
                 AddChar(10);
             }
@@ -907,11 +881,10 @@ void TQzDOCXReader::HandleLeaf(const TTag& t, TQzDOCXItemType parent) {
         case qzdocx_softHyphen: FLastWasHyphen = true; return;
         case qzdocx_dayLong:
         case qzdocx_dayShort:
-            if (FSkipResult == 0 && FCurrentParagraph) PrintTextObj(qzobjTextObject, u"DATE", false, false, false, u"");
+            if (FSkipResult == 0) Object(qzobjTextObject, u"DATE", u"");
             return;
         case qzdocx_sym: {
             if (FSkipResult > 0 || !FWorkRTFData) return;
-            if (!FCurrentParagraph) StartParagraph();
             int code = 63;
             const std::string_view hex = t.W("char");
             if (!hex.empty()) {
@@ -919,9 +892,7 @@ void TQzDOCXReader::HandleLeaf(const TTag& t, TQzDOCXItemType parent) {
                 const auto r = std::from_chars(hex.data(), hex.data() + hex.size(), v, 16);
                 code = r.ec == std::errc() && v > 0 && v <= 0xFFFF ? static_cast<int>(v) : 63;
             }
-            SyncRunAttr();
-            PrintTextObj(qzobjTextObject, u"SYMBOL", false, false, false,
-                         Utf16(std::to_string(code) + " \\f \"" + std::string(t.W("font")) + "\" \\s"));
+            Object(qzobjTextObject, u"SYMBOL", Utf16(std::to_string(code) + " \\f \"" + std::string(t.W("font")) + "\" \\s"));
             return;
         }
         case qzdocx_bookmarkStart: Bookmark(t, true); return;
@@ -930,10 +901,7 @@ void TQzDOCXReader::HandleLeaf(const TTag& t, TQzDOCXItemType parent) {
         case qzdocx_fldSimple: SimpleField(t, true); return;
         case qzdocx_footnoteReference: NoteReference(t, false); return;
         case qzdocx_footnoteRef:
-            if (FMode == pmNotes && FCurrentParagraph) {
-                SyncRunAttr();
-                PrintTextObj(qzobjTextObject, u"SYMBOL", false, false, false, kFootnoteNumberSource);
-            }
+            if (FMode == pmNotes) Object(qzobjTextObject, u"SYMBOL", kFootnoteNumberSource);
             return;
         case qzdocx_defaultTabStop: {
             const int v = t.WInt("val", 0);
@@ -945,20 +913,16 @@ void TQzDOCXReader::HandleLeaf(const TTag& t, TQzDOCXItemType parent) {
     }
     if (t.Item == qzdocx_UNDEFINED) {
         if (t.Local == "endnoteReference") NoteReference(t, true);
-        else if (t.Local == "endnoteRef" && FMode == pmNotes && FCurrentParagraph) {
-            SyncRunAttr();
-            PrintTextObj(qzobjTextObject, u"SYMBOL", false, false, false, kFootnoteNumberSource);
+        else if (t.Local == "endnoteRef" && FMode == pmNotes) {
+            Object(qzobjTextObject, u"SYMBOL", kFootnoteNumberSource);
         } else if (t.Local == "evenAndOddHeaders" && IsOn(t.W("val", "1"))) {
             FRTFDataCollection->Header().Layout.hasFacingP = true;
-        } else if (t.Local == "vAlign" && parent == qzdocx_tcPr && !FContainers.empty() &&
-                   FContainers.back().Kind == TContainer::ckCell) {
+        } else if (t.Local == "vAlign" && parent == qzdocx_tcPr && !FTables.empty() && FTables.back().Cell) {
             const std::string_view v = t.W("val");
-            FContainers.back().Par->ASet(QzAT_VertAlignment, v == "center" ? 1 : v == "bottom" ? 2 : 0);
-        } else if (t.Local == "tblHeader" && parent == qzdocx_trPr && !FContainers.empty() &&
-                   FContainers.back().Kind == TContainer::ckRow && IsOn(t.W("val", "1"))) {
-            FContainers.back().Par->IncludeProp(paprIsHeader);
-        } else if (t.Local == "orient") {
-            // part of pgSz
+            FTables.back().Cell->ASet(QzAT_VertAlignment, v == "center" ? 1 : v == "bottom" ? 2 : 0);
+        } else if ((t.Local == "tblHeader" || t.Local == "cantSplit") && parent == qzdocx_trPr && !FTables.empty() &&
+                   FTables.back().InRow && IsOn(t.W("val", "1"))) {
+            FB->RowDef().RowFlags |= t.Local == "tblHeader" ? rfHeader : rfKeep;
         }
         if (parent != qzdocx_rPr) return;
     }
@@ -984,20 +948,28 @@ void TQzDOCXReader::HandleLeaf(const TTag& t, TQzDOCXItemType parent) {
             if (TQzTextStyle* target = ParTarget()) ApplyBorder(t, *target);
             return;
         case qzdocx_tblBorders:
-        case qzdocx_tcBorders: {
-            if (FContainers.empty()) return;
-            TContainer& c = FContainers.back();
-            TParagraph* target = parent == qzdocx_tcBorders && c.Kind == TContainer::ckCell ? c.Par
-                                 : c.Kind == TContainer::ckTable                         ? c.Par
-                                                                                          : nullptr;
-            if (target) ApplyBorder(t, *target);
+            if (!FTables.empty()) {
+                ApplyBorder(t, *FTables.back().TableProps);
+                if (FTables.back().TablePar) ApplyBorder(t, *FTables.back().TablePar);
+            }
             return;
-        }
+        case qzdocx_tcBorders:
+            if (!FTables.empty() && FTables.back().Cell) ApplyBorder(t, *FTables.back().Cell);
+            return;
         case qzdocx_tcMar:
         case qzdocx_tcPr:
+            if (!FTables.empty() && FTables.back().Cell) ApplyCellProp(t, *FTables.back().Cell);
+            return;
         case qzdocx_trPr:
+            if (!FTables.empty() && FTables.back().InRow && t.IsW(qzdocx_trHeight)) {
+                const int v = std::clamp(t.WInt("val", 0), 0, 31680);
+                const std::string_view rule = t.W("hRule", "atLeast");
+                if (rule == "exact") FB->RowDef().RowHeight = -v;
+                else if (rule == "atLeast") FB->RowDef().RowHeight = v;
+            }
+            return;
         case qzdocx_tblPr:
-            if (!FContainers.empty() && FContainers.back().Par) ApplyCellProp(t, *FContainers.back().Par);
+            if (!FTables.empty()) ApplyTableProp(t, FTables.back());
             return;
         case qzdocx_numPr:
             if (t.IsW(qzdocx_numId)) FNumId = t.WInt("val", -1);
@@ -1260,55 +1232,56 @@ void TQzDOCXReader::ApplyCellProp(const TTag& t, TParagraph& p) {
         else if (l == "bottom") p.ASet(QzAT_PaddingBottom, v);
         return;
     }
+    TTableCtx& ctx = FTables.back();
+    const std::string_view type = t.W("type");
+    switch (t.Item) {
+        case qzdocx_tcW:
+            if (type == "dxa") {
+                ctx.CellDef.Width = std::clamp(t.WInt("w", 0), 0, 31680);
+            } else if (type == "pct") {
+                ctx.CellDef.Flags |= cfWidthPercent;
+                ctx.CellDef.BestWidth = std::clamp(t.WInt("w", 0), 0, 5000);  // fiftieths of a percent
+            }
+            return;
+        case qzdocx_gridSpan:
+            ctx.Span = std::clamp(t.WInt("val", 1), 1, 63);
+            return;
+        case qzdocx_vMerge:
+            if (t.W("val") == "restart") p.IncludeProp(paprRowMergeFirst);
+            else ctx.CellDef.Flags |= cfVMergeCont;
+            return;
+        case qzdocx_hMerge:
+            if (t.W("val") == "restart") p.IncludeProp(paprColMergeFirst);
+            else ctx.CellDef.Flags |= cfHMergeCont;
+            return;
+        case qzdocx_shd:
+            ApplyShading(t, p);
+            return;
+        default:
+            ApplyParProp(t, p);
+            return;
+    }
+}
+
+void TQzDOCXReader::ApplyTableProp(const TTag& t, TTableCtx& ctx) {
     const std::string_view type = t.W("type");
     switch (t.Item) {
         case qzdocx_tblInd:
-            if (type == "dxa" || type.empty()) p.ASet(QzAT_BoxMarginLeft, t.WInt("w", 0));
+            if (type == "dxa" || type.empty()) ctx.RowLeft = std::clamp(t.WInt("w", 0), -31680, 31680);
             return;
         case qzdocx_tblW:
-            if (type == "dxa") p.ASet(QzAT_BoxWidth, t.WInt("w", 0));
-            else if (type == "pct") p.ASet(QzAT_BoxWidth_PC, t.WInt("w", 0) * 2);  // fiftieths to hundredths of a percent
+            if (type == "dxa") ctx.BoxWidth = std::clamp(t.WInt("w", 0), 0, 31680);
+            else if (type == "pct") ctx.BoxWidth_PC = std::clamp(t.WInt("w", 0), 0, 5000) * 2;  // fiftieths to hundredths
             return;
-        case qzdocx_trHeight: {
-            const std::string_view rule = t.W("hRule", "atLeast");
-            if (rule == "exact") p.ASet(QzAT_BoxMaxHeight, t.WInt("val", 0));
-            else if (rule == "atLeast") p.ASet(QzAT_BoxMinHeight, t.WInt("val", 0));
-            return;
-        }
-        case qzdocx_tcW:
-            if (type == "dxa") p.ASet(QzAT_COLWIDTH, t.WInt("w", 0));
-            else if (type == "pct") p.ASet(QzAT_COLWIDTH_PC, t.WInt("w", 0) * 2);
-            return;
-        case qzdocx_gridSpan: {
-            // The cells a span covers exist in the model: empty continuation cells follow.
-            const int span = std::clamp(t.WInt("val", 1), 1, 63);
-            if (span > 1 && !FContainers.empty() && FContainers.back().Kind == TContainer::ckCell) {
-                p.IncludeProp(paprColMergeFirst);
-                TParagraph* row = p.ParentPar();
-                for (int i = 1; i < span && row; ++i) {
-                    auto* cont = new TParagraph(FRTFProps, FWorkRTFData);
-                    row->AppendChild(cont);
-                    cont->IncludeProp(paprIsTable);
-                    cont->IncludeProp(paprColMerge);
-                }
-            }
-            return;
-        }
-        case qzdocx_vMerge: {
+        case qzdocx_jc: {
             const std::string_view v = t.W("val");
-            if (v == "restart") p.IncludeProp(paprRowMergeFirst);
-            else p.IncludeProp(paprRowMerge);
+            ctx.RowAlign = v == "center" ? 1 : (v == "right" || v == "end") ? 2 : 0;
             return;
         }
-        case qzdocx_hMerge: {
-            const std::string_view v = t.W("val");
-            if (v == "restart") p.IncludeProp(paprColMergeFirst);
-            else p.IncludeProp(paprColMerge);
+        case qzdocx_shd:
+            ApplyShading(t, *ctx.TableProps);
             return;
-        }
-        case qzdocx_shd: ApplyShading(t, p); return;
         default:
-            if (parent == qzdocx_tcPr || parent == qzdocx_trPr) ApplyParProp(t, p);
             return;
     }
 }
@@ -1321,7 +1294,7 @@ void TQzDOCXReader::ApplySectionProp(const TTag& t) {
         if (target != &header) target->SetSelect(target->select() | group);
         return target;
     };
-    TParagraph* first = FSectionFirstPar ? FSectionFirstPar : FRTFData->FirstParOrNull();
+    TParagraph* first = SectionFirstPar();
     if (t.IsW(qzdocx_cols)) {
         const int num = std::clamp(t.WInt("num", 1), 1, 63);
         if (first && (num > 1 || first->AHasAttrib(QzAT_COLUMNS))) {
@@ -1366,13 +1339,16 @@ void TQzDOCXReader::ApplySectionProp(const TTag& t) {
     }
 }
 
+TParagraph* TQzDOCXReader::SectionFirstPar() const {
+    if (FSectionId == 0 || !FSection) return FRTFData ? FRTFData->FirstParOrNull() : nullptr;
+    return FSectionFirstPar;
+}
+
 void TQzDOCXReader::EndSectPr() {
     if (FMode != pmDocument || !FWorkRTFData || FWorkRTFData != FRTFData) return;
     // The break type says how the section that ends here began.
-    if (FSectionFirstPar && FSectionId != 0) {
-        TParagraph* p = FSectionFirstPar->ParagraphType() == qzIsTable && FSectionFirstPar->ChildPar()
-                            ? FSectionFirstPar->ChildPar()
-                            : FSectionFirstPar;
+    if (TParagraph* first = SectionFirstPar(); first && FSectionId != 0) {
+        TParagraph* p = first->ParagraphType() == qzIsTable && first->ChildPar() ? first->ChildPar() : first;
         p->ExcludeProp(paprNewPage);
         p->ExcludeProp(paprNewColumn);
         if (FBreakType == 3) p->IncludeProp(paprNewColumn);
@@ -1380,7 +1356,7 @@ void TQzDOCXReader::EndSectPr() {
     }
     FBreakType = 0;
     // A sectPr inside a paragraph ends its section with that paragraph.
-    if (FState->Inside(qzdocx_p) && FContainers.empty()) FSectionEndsHere = true;
+    if (FState->Inside(qzdocx_p) && FTables.empty()) FSectionEndsHere = true;
 }
 
 // ---------------------------------------------------------------- styles
@@ -1542,70 +1518,61 @@ void TQzDOCXReader::ApplyNumbering() {
 // ---------------------------------------------------------------- notes, bookmarks, fields
 
 void TQzDOCXReader::NoteReference(const TTag& t, bool endnote) {
-    if (FMode != pmDocument || FWorkRTFData != FRTFData || FOptOnlyBody || FLoadBodyOnly || FSkipResult > 0) return;
-    if (!FCurrentParagraph) StartParagraph();
-    if (!FCurrentParagraph) return;
-    if (FNoteNr == 0) {
-        // Numbers go on from those of the notes that exist, so names stay unique.
-        const std::u16string first = FRTFDataCollection->UniqueName(qzIsFootnote, u"FOOT_");
-        int n = 0;
-        for (char16_t c : std::u16string_view(first).substr(std::min<std::size_t>(5, first.size())))
-            if (c >= '0' && c <= '9' && n < 100000000) n = n * 10 + (c - '0');
-        FNoteNr = std::max(n, 1) - 1;
-    }
-    std::u16string name = u"FOOT_" + Utf16(std::to_string(++FNoteNr));
-    FNoteNames[(endnote ? "e" : "f") + std::string(t.W("id"))] = name;
+    if (FMode != pmDocument || FWorkRTFData != FRTFData || FSkipResult > 0 || !FB) return;
     SyncRunAttr();
-    PrintTextObj(qzobjFootnote, name, false, false, false, u"");
+    if (!FB->StartFootnote()) return;
+    FB->LeaveBlock();  // the note's text is in its own part, read later
+    TParagraph* p = FCurrentParagraph;
+    const TQzTextObj* ref = p && p->CharCount() > 0 ? p->GetObjectRef(p->CharCount() - 1) : nullptr;
+    if (ref && ref->ObjType() == qzobjFootnote) FNoteNames[(endnote ? "e" : "f") + std::string(t.W("id"))] = ref->Name();
 }
 
 void TQzDOCXReader::Bookmark(const TTag& t, bool start) {
-    if (FMode == pmNumbering || FMode == pmStyles || !FWorkRTFData) return;
+    if (FMode == pmNumbering || FMode == pmStyles || !FWorkRTFData || !FB) return;
     const std::string id(t.W("id"));
     if (start) {
         const std::string_view name = t.W("name");
-        if (name.substr(0, 3) == "qz$" && name.find('=') != std::string_view::npos && FCurrentParagraph) {
+        if (name.substr(0, 3) == "qz$" && name.find('=') != std::string_view::npos) {
+            TParagraph* par = FB->Paragraph();
+            if (!par) return;
             const std::size_t eq = name.find('=');
             const std::string_view key = name.substr(3, eq - 3);
             const std::u16string value = Utf16(name.substr(eq + 1));
-            if (key == "par_basename") FCurrentParagraph->SetName(value);
-            else if (key == "par_name") FCurrentParagraph->ASetStringPropW(QzAT_PAR_NAME, value);
-            else if (key == "par_commmand") FCurrentParagraph->ASetStringPropW(QzAT_PAR_COMMAND, value);
-            else if (key == "par_caption") FCurrentParagraph->ASetStringPropW(QzAT_ParCaption, value);
+            if (key == "par_basename") par->SetName(value);
+            else if (key == "par_name") par->ASetStringPropW(QzAT_PAR_NAME, value);
+            else if (key == "par_commmand") par->ASetStringPropW(QzAT_PAR_COMMAND, value);
+            else if (key == "par_caption") par->ASetStringPropW(QzAT_ParCaption, value);
             FParAttrBookmark = true;
-            FBookmarks[id] = nullptr;
+            FBookmarks[id].clear();
             return;
         }
-        if (name == "_GoBack" || FOptNoBookmarks) return;  // the editor's own marker
-        if (!FCurrentParagraph) StartParagraph();
+        if (name == "_GoBack" || FOptNoBookmarks || name.empty()) return;  // the editor's own marker
         SyncRunAttr();
-        if (TQzTextObj* o = PrintTextObj(qzobjBookmark, Utf16(name), false, false, true, u"")) {
-            o->NewTag();
-            FBookmarks[id] = o;
-        }
+        FB->Bookmark(Utf16(name), false);
+        FBookmarks[id] = Utf16(name);
         return;
     }
     const auto it = FBookmarks.find(id);
     if (it == FBookmarks.end()) return;
-    TQzTextObj* opening = it->second;
+    const std::u16string name = std::move(it->second);
     FBookmarks.erase(it);
-    if (!opening) return;  // a paragraph attribute
-    if (!FCurrentParagraph) return;
+    if (name.empty()) return;  // a paragraph attribute
     SyncRunAttr();
-    if (TQzTextObj* c = PrintTextObj(qzobjBookmark, opening->Name(), false, true, false, u"")) c->SetTag(opening->Tag());
+    FB->Bookmark(name, true);
 }
 
 void TQzDOCXReader::FieldChar(const TTag& t) {
     if (FMode == pmNumbering || FMode == pmStyles) return;
     const std::string_view type = t.W("fldCharType");
     if (type == "begin") {
-        if (FFields.size() >= static_cast<std::size_t>(limits::kMaxFieldDepth)) {
-            FFields.push_back({});
+        FFields.push_back({});
+        if (FFields.size() > static_cast<std::size_t>(limits::kMaxFieldDepth)) {
+            // Fields nested deeper than the cap: their results are not read.
             FFields.back().SkipResult = true;
+            FFields.back().Separated = true;
             ++FSkipResult;
             return;
         }
-        FFields.push_back({});
         FCollected.clear();
         ++FCollect;
         return;
@@ -1613,27 +1580,31 @@ void TQzDOCXReader::FieldChar(const TTag& t) {
     if (FFields.empty()) return;
     TField& f = FFields.back();
     if (type == "separate") {
-        if (f.Separated || f.SkipResult) return;
+        if (f.Separated) return;
         f.Separated = true;
         if (FCollect > 0) --FCollect;
         f.Instruction = std::move(FCollected);
         FCollected.clear();
-        InterpretField(f.Instruction, true);
+        InterpretField(f, true);
     } else if (type == "end") {
-        if (!f.Separated && !f.SkipResult) {
+        if (!f.Separated) {
             if (FCollect > 0) --FCollect;
             f.Instruction = std::move(FCollected);
             FCollected.clear();
-            InterpretField(f.Instruction, false);
+            InterpretField(f, false);
         }
-        TField done = FFields.back();
-        FFields.pop_back();
-        if (done.SkipResult && FSkipResult > 0) --FSkipResult;
-        if (done.Opening && FCurrentParagraph) {
-            SyncRunAttr();
-            if (TQzTextObj* c = PrintTextObj(done.Opening->ObjType(), u"", false, true, false, u""))
-                c->SetTag(done.Opening->Tag());
-        }
+        EndField();
+    }
+}
+
+void TQzDOCXReader::EndField() {
+    if (FFields.empty()) return;
+    const TField done = std::move(FFields.back());
+    FFields.pop_back();
+    if (done.SkipResult && FSkipResult > 0) --FSkipResult;
+    if (done.State.NeedsClosing && FB && FWorkRTFData) {
+        SyncRunAttr();
+        FB->EndField(done.State);
     }
 }
 
@@ -1650,8 +1621,9 @@ static void SplitInstruction(std::u16string_view inst, std::u16string& word, std
     rest.assign(r);
 }
 
-void TQzDOCXReader::InterpretField(std::u16string_view instruction, bool hasResult) {
-    TField* f = FFields.empty() ? nullptr : &FFields.back();
+void TQzDOCXReader::InterpretField(TField& field, bool hasResult) {
+    TField* f = &field;
+    const std::u16string_view instruction = field.Instruction;
     std::u16string word, rest;
     SplitInstruction(instruction, word, rest);
     std::u16string upper = word;
@@ -1663,7 +1635,7 @@ void TQzDOCXReader::InterpretField(std::u16string_view instruction, bool hasResu
             ++FSkipResult;
         }
     };
-    if (!FWorkRTFData) return;
+    if (!FWorkRTFData || !FB) return;
     if (FSkipResult > 0) return;  // inside a result that is not text
     static constexpr std::pair<std::u16string_view, TQzParagraphType> kReports[] = {
         {u"REPORT_GROUP_START", qzIsReportGroup}, {u"REPORT_DATABAND", qzIsReportDataBand},
@@ -1671,8 +1643,7 @@ void TQzDOCXReader::InterpretField(std::u16string_view instruction, bool hasResu
         {u"REPORT_GROUP_END", qzIsReportGroup}};
     for (const auto& [keyword, type] : kReports)
         if (upper == keyword) {
-            if (!FCurrentParagraph) StartParagraph();
-            if (TParagraph* p = FCurrentParagraph) {
+            if (TParagraph* p = FB->Paragraph()) {
                 p->SetParagraphType(type);
                 if (keyword == u"REPORT_GROUP_START") p->IncludeProp(paprIsMergeCommandStart);
                 if (keyword == u"REPORT_GROUP_END") {
@@ -1690,8 +1661,6 @@ void TQzDOCXReader::InterpretField(std::u16string_view instruction, bool hasResu
             skipResult();
             return;
         }
-    if (!FCurrentParagraph) StartParagraph();
-    if (!FCurrentParagraph) return;
     SyncRunAttr();
     if (const std::size_t m = instruction.find(Utf16(QzDOCXObjectMarker)); m != std::u16string_view::npos) {
         std::u16string name(instruction.substr(0, m));
@@ -1711,180 +1680,96 @@ void TQzDOCXReader::InterpretField(std::u16string_view instruction, bool hasResu
             props += static_cast<char16_t>(nibble(hex[i]) * 16 + nibble(hex[i + 1]));
             i += 2;
         }
-        if (TQzTextObj* o = PrintTextObj(qzobjCustom, name, false, false, false, u"")) {
+        if (TQzTextObj* o = Object(qzobjCustom, name, u"")) {
             o->IncludeMode(qzobjLockEmbeddedText);
             o->SetParams(props);
         }
         skipResult();
         return;
     }
-    if (upper == u"HYPERLINK") {
-        if (FOptNoHyperlinks) return;
-        // The target: the first argument, or "#" and the bookmark after \l.
-        std::u16string target;
-        std::u16string_view r = rest;
-        while (!r.empty()) {
-            while (!r.empty() && r.front() == u' ') r.remove_prefix(1);
-            std::u16string arg;
-            if (!r.empty() && r.front() == u'"') {
-                const std::size_t q = r.find(u'"', 1);
-                arg = r.substr(1, q == std::u16string_view::npos ? std::u16string_view::npos : q - 1);
-                r.remove_prefix(q == std::u16string_view::npos ? r.size() : q + 1);
-            } else {
-                const std::size_t sp = r.find(u' ');
-                arg = r.substr(0, sp);
-                r.remove_prefix(sp == std::u16string_view::npos ? r.size() : sp);
-            }
-            if (arg == u"\\l") {
-                while (!r.empty() && r.front() == u' ') r.remove_prefix(1);
-                std::u16string mark;
-                if (!r.empty() && r.front() == u'"') {
-                    const std::size_t q = r.find(u'"', 1);
-                    mark = r.substr(1, q == std::u16string_view::npos ? std::u16string_view::npos : q - 1);
-                    r.remove_prefix(q == std::u16string_view::npos ? r.size() : q + 1);
-                }
-                target += u"#" + mark;
-            } else if (arg.size() == 2 && arg[0] == u'\\') {
-                // a switch with its argument
-                while (!r.empty() && r.front() == u' ') r.remove_prefix(1);
-                if (!r.empty() && r.front() == u'"') {
-                    const std::size_t q = r.find(u'"', 1);
-                    r.remove_prefix(q == std::u16string_view::npos ? r.size() : q + 1);
-                }
-            } else if (target.empty() && !arg.empty()) {
-                target = arg;
-            }
-        }
-        if (!hasResult) {
-            PrintTextObj(qzobjHyperlink, u"", false, false, false, target);
-            return;
-        }
-        if (TQzTextObj* o = PrintTextObj(qzobjHyperlink, u"", false, false, true, target)) {
-            o->NewTag();
-            if (f) f->Opening = o;
-        }
+    if (upper == u"HYPERLINK" || upper == u"SYMBOL" || upper == u"MERGEFIELD" || hasResult) {
+        // Links become pairs around their result, symbols and merge fields objects; other
+        // fields keep their result as text.
+        f->State = FB->StartFieldResult(instruction);
+        if (f->State.SkipResult) skipResult();
         return;
     }
-    if (upper == u"MERGEFIELD") {
-        if (!FOptNoMergeFields) {
-            std::u16string name, after;
-            SplitInstruction(rest, name, after);
-            PrintTextObj(qzobjMergeField, name, false, false, false, u"");
-        }
-        skipResult();
-        return;
-    }
-    if (upper == u"SYMBOL") {
-        if (!rest.empty() && rest.front() >= u'0' && rest.front() <= u'9') {
-            PrintTextObj(qzobjTextObject, u"SYMBOL", false, false, false, rest);
-            skipResult();
-        }
-        return;
-    }
-    // Other fields show their result as text; a field without one stays a field.
-    if (!hasResult && !upper.empty()) {
+    // A field without a result stays a field.
+    if (!upper.empty()) {
         std::u16string name = upper;
         if (name == u"TIME" && (instruction.find(u"yy") != std::u16string_view::npos ||
                                 instruction.find(u"mm") != std::u16string_view::npos))
             name = u"DATE";
         std::u16string src = rest;
         src.erase(std::remove(src.begin(), src.end(), u'"'), src.end());
-        PrintTextObj(qzobjTextObject, name, false, false, false, src);
+        Object(qzobjTextObject, name, src);
     }
 }
 
 void TQzDOCXReader::SimpleField(const TTag& t, bool empty) {
     if (FMode == pmNumbering || FMode == pmStyles) return;
-    const std::u16string inst = Utf16(t.W("instr"));
-    if (empty) {
-        FFields.push_back({});
-        InterpretField(inst, false);
-        FFields.pop_back();
-        return;
-    }
     FFields.push_back({});
+    FFields.back().Instruction = Utf16(t.W("instr"));
     FFields.back().Separated = true;
-    InterpretField(inst, true);
-    FSimpleOpen = true;
+    FFields.back().Simple = true;
+    InterpretField(FFields.back(), !empty);
+    if (empty) EndField();
 }
 
 void TQzDOCXReader::EndSimpleField() {
-    if (!FSimpleOpen || FFields.empty()) return;
-    TField done = FFields.back();
-    FFields.pop_back();
-    FSimpleOpen = !FFields.empty() && FFields.back().Separated;
-    if (done.SkipResult && FSkipResult > 0) --FSkipResult;
-    if (done.Opening && FCurrentParagraph) {
-        SyncRunAttr();
-        if (TQzTextObj* c = PrintTextObj(done.Opening->ObjType(), u"", false, true, false, u""))
-            c->SetTag(done.Opening->Tag());
-    }
+    if (!FFields.empty() && FFields.back().Simple) EndField();
 }
 
 void TQzDOCXReader::StartHyperlink(const TTag& t) {
-    TQzTextObj* o = nullptr;
+    bool opened = false;
     if (!FOptNoHyperlinks && FWorkRTFData && FSkipResult == 0 && FMode != pmNumbering && FMode != pmStyles) {
         std::u16string target;
         const std::string_view id = t.Attr(QzNsRel, "id");
         if (!id.empty() && FRels)
             if (const auto it = FRels->find(std::string(id)); it != FRels->end()) target = Utf16(it->second.Target);
         if (const std::string_view anchor = t.W("anchor"); !anchor.empty()) target += u"#" + Utf16(anchor);
-        if (!target.empty()) {
-            if (!FCurrentParagraph) StartParagraph();
-            SyncRunAttr();
-            o = PrintTextObj(qzobjHyperlink, u"", false, false, true, target);
-            if (o) o->NewTag();
-        }
+        if (!target.empty()) opened = Object(qzobjHyperlink, u"", target, false, true) != nullptr;
     }
-    FHyperlinks.push_back(o);
+    FHyperlinks.push_back(opened);
 }
 
 void TQzDOCXReader::EndHyperlink() {
     if (FHyperlinks.empty()) return;
-    TQzTextObj* o = FHyperlinks.back();
+    const bool opened = FHyperlinks.back();
     FHyperlinks.pop_back();
-    if (!o || !FCurrentParagraph) return;
-    SyncRunAttr();
-    if (TQzTextObj* c = PrintTextObj(qzobjHyperlink, u"", false, true, false, u"")) c->SetTag(o->Tag());
+    if (opened) Object(qzobjHyperlink, u"", u"", true, false);
 }
 
 // ---------------------------------------------------------------- pictures
 
 void TQzDOCXReader::Picture(std::string_view relId) {
-    if (FOptNoImages || (FLoadOptions & QzOpt(loIgnoreGraphics)) || !FWorkRTFData || FSkipResult > 0 || !FRels) return;
+    if (FOptNoImages || (FLoadOptions & QzOpt(loIgnoreGraphics)) || !FWorkRTFData || FSkipResult > 0 || !FRels || !FB)
+        return;
     if (FMode == pmNumbering || FMode == pmStyles) return;
     const auto it = FRels->find(std::string(relId));
     if (it == FRels->end() || it->second.External) return;  // a picture without its part disappears
     std::string bytes;
-    const bool ok = FDocXContainer.ExtractToString(it->second.Target, bytes) && !bytes.empty();
-    if (!FCurrentParagraph) StartParagraph();
-    if (!FCurrentParagraph) return;
-    SyncRunAttr();
-    TQzTextObj* obj = PrintTextObj(qzobjImage, u"", false, false, false, u"");
-    if (!obj) return;
+    if (!FDocXContainer.ExtractToString(it->second.Target, bytes) || bytes.empty()) {
+        Problem(20, u"DOCX picture " + Utf16(it->second.Target) + u" could not be read");
+        return;
+    }
     const std::size_t dot = it->second.Target.rfind('.');
     std::string ext = dot == std::string::npos ? std::string() : QzLowerAscii(it->second.Target.substr(dot + 1));
     if (ext == "jpg") ext = "jpeg";
     if (ext == "tif") ext = "tiff";
-    if (!ok) {
-        obj->SetFrame(obj->Frame() | QzFrameBit(qzframeCrossedOut));
-        Problem(20, u"DOCX picture " + Utf16(it->second.Target) + u" could not be read");
-    }
-    const int w = FPicCx > 0 ? QzEmuToTwips(FPicCx) : 1440, h = FPicCy > 0 ? QzEmuToTwips(FPicCy) : 1440;
-    obj->SetWidth(std::clamp(w, 1, 31680 * 4));
-    obj->SetHeight(std::clamp(h, 1, 31680 * 4));
-    obj->SetExtraProp(u"type", Utf16(ext));
-    obj->SetExtraProp(u"picwgoal", Utf16(std::to_string(std::clamp(w, 1, 32767))));
-    obj->SetExtraProp(u"pichgoal", Utf16(std::to_string(std::clamp(h, 1, 32767))));
+    TQzPictureData pic;
+    pic.Type = Utf16(ext);
+    pic.PicWGoal = std::clamp(FPicCx > 0 ? QzEmuToTwips(FPicCx) : 1440, 1, 32767);
+    pic.PicHGoal = std::clamp(FPicCy > 0 ? QzEmuToTwips(FPicCy) : 1440, 1, 32767);
     static constexpr char kDigits[] = "0123456789abcdef";
-    std::u16string hex;
-    hex.reserve(bytes.size() * 2);
+    pic.Hex.reserve(bytes.size() * 2);
     for (unsigned char b : bytes) {
-        hex.push_back(static_cast<char16_t>(kDigits[b >> 4]));
-        hex.push_back(static_cast<char16_t>(kDigits[b & 15]));
+        pic.Hex.push_back(kDigits[b >> 4]);
+        pic.Hex.push_back(kDigits[b & 15]);
     }
-    obj->SetExtraProp(u"data", hex);
-    FProcessedImages.push_back(obj);
+    std::string().swap(bytes);
+    SyncRunAttr();
+    if (TQzTextObj* obj = FB->Picture(std::move(pic))) FProcessedImages.push_back(obj);
 }
 
 }  // namespace lumvex

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "io/builder/doc_builder.h"
 #include "io/docx_defs.h"
 #include "io/reader_base.h"
 #include "io/xml_tree.h"
@@ -88,15 +89,19 @@ public:
 
 private:
     enum TPartMode { pmDocument = 0, pmNumbering = 1, pmStyles = 2, pmHeaderFooter = 3, pmNotes = 4 };
-    void ScanPart(const std::string& partName, TPartMode mode, TQzRTFDataBlock* target);
+    struct THeadFootRef;
+    void ScanPart(const std::string& partName, TPartMode mode, TQzRTFDataBlock* target,
+                  const THeadFootRef* headFoot = nullptr);
     TRelations ReadRelations(const std::string& partName);
     std::string Extract(const std::string& partName);
     void ReadProperties(const std::string& partName);
 
     // Paragraphs, tables, text boxes.
     void StartParagraph();
+    void NoteSectionStart(TParagraph* par);
     void EndParagraph();
-    TParagraph* NewInContainer(int capacity);
+    TQzTextObj* Object(TQzTextObjType type, std::u16string_view name, std::u16string_view source,
+                       bool isClosing = false, bool hasClosing = false);
     void StartTable();
     void StartRow();
     void StartCell();
@@ -116,6 +121,9 @@ private:
     void ApplyShading(const TTag& tag, TQzTextStyle& s);
     void ApplyTab(const TTag& tag, TQzTextStyle& s);
     void ApplyCellProp(const TTag& tag, TParagraph& cell);
+    struct TTableCtx;
+    void ApplyTableProp(const TTag& tag, TTableCtx& table);
+    TParagraph* SectionFirstPar() const;
     void ApplySectionProp(const TTag& tag);
     int ColorIndex(std::string_view hex) const;
     TQzTextStyle* ParTarget();
@@ -134,7 +142,9 @@ private:
     void NoteReference(const TTag& tag, bool endnote);
     void Bookmark(const TTag& tag, bool start);
     void FieldChar(const TTag& tag);
-    void InterpretField(std::u16string_view instruction, bool hasResult);
+    struct TField;
+    void InterpretField(TField& field, bool hasResult);
+    void EndField();
     void SimpleField(const TTag& tag, bool empty);
     void EndSimpleField();
     void StartHyperlink(const TTag& tag);
@@ -165,15 +175,19 @@ private:
     bool FHasReportGroups = false;
     std::vector<int> FAltCounters;  // mc:AlternateContent levels: choices taken
 
-    // Tables and text boxes: what a new paragraph is created in.
-    struct TContainer {
-        enum TKind { ckTable, ckRow, ckCell, ckBox, ckFlatTable } Kind;
-        TParagraph* Par;
-        TParagraph* SavedCurrent = nullptr;  // text boxes: the anchoring paragraph
-        bool CellStart = false;              // cells: the cell paragraph is not used yet
+    // The builder of the part being read; tables and text boxes it keeps open.
+    std::unique_ptr<TQzDocBuilder> FB;
+    struct TTableCtx {
+        std::unique_ptr<TQzTextStyle> TableProps;  // borders and shading until the table paragraph exists
+        TParagraph* TablePar = nullptr;
+        int BoxWidth = 0, BoxWidth_PC = 0, RowLeft = 0, RowAlign = -1;
+        bool InRow = false;
+        TParagraph* Cell = nullptr;  // the open cell
+        TQzCellDef CellDef;
+        int Span = 1;
     };
-    std::vector<TContainer> FContainers;
-    int FTableDepth = 0;
+    std::vector<TTableCtx> FTables;
+    std::vector<TQzBoxStart> FBoxes;
 
     // Styles and numbering.
     std::string FStyleId;
@@ -190,35 +204,32 @@ private:
     bool FLevelsCapped = false;
 
     // Sections, headers and footers, notes.
-    TQzRTFSectionProps* FSection = nullptr;   // the section whose properties are read
-    int FSectionId = 0;
-    TParagraph* FSectionFirstPar = nullptr;   // first paragraph of the section being read
-    bool FSectionEndsHere = false;            // a sectPr in this paragraph ends the section
-    bool FNewSectionPending = false;          // the next paragraph starts a section
-    int FBreakType = 0;
     struct THeadFootRef {
         TQzPagePropertyKind Kind;
         TQzPagePropertyRange Range;
         int SectionId;
         std::string Part;
     };
+    TQzRTFSectionProps* FSection = nullptr;   // the section whose properties are read
+    int FSectionId = 0;
+    bool FSectionEndsHere = false;            // a sectPr in this paragraph ends the section
+    TParagraph* FSectionFirstPar = nullptr;   // the paragraph (or row) that started the section
+    bool FAwaitSectionStart = false;          // a section break waits for its first paragraph
+    int FBreakType = 0;
     std::vector<THeadFootRef> FHeadFoot;
     std::unordered_map<std::string, std::u16string> FNoteNames;  // "f12" / "e3" -> block name
-    int FNoteNr = 0;
     bool FNoteOpen = false;
 
     // Fields and bookmarks.
     struct TField {
         std::u16string Instruction;
-        bool Separated = false, SkipResult = false;
-        TQzTextObj* Opening = nullptr;  // a pair's opening object
+        bool Separated = false, SkipResult = false, Simple = false;
+        TQzFieldState State;
     };
     std::vector<TField> FFields;
     int FSkipResult = 0;                 // fields whose result is not text
-    bool FSimpleOpen = false;
-    TField FSimple;
-    std::vector<TQzTextObj*> FHyperlinks;  // open w:hyperlink elements (nullptr: none made)
-    std::unordered_map<std::string, TQzTextObj*> FBookmarks;  // w:id -> opening object
+    std::vector<bool> FHyperlinks;       // open w:hyperlink elements: whether a link was opened
+    std::unordered_map<std::string, std::u16string> FBookmarks;  // w:id -> name ("" for paragraph attributes)
     bool FParAttrBookmark = false;
 
     // Pictures.

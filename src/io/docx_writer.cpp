@@ -877,8 +877,7 @@ bool TQzDOCXWriter::WriteTable(TParagraph* table, TQzTextStyle*, bool isStart) {
         StartSection(table);
     }
     if (FCurrent == FDocumentPart && FRTFData == body) FFirstBodyPar = false;
-    FlushPendingBoxes();
-    Out().OpenWTag(qzdocx_tbl);
+    Out().OpenWTag(qzdocx_tbl);  // boxes waiting for a paragraph go into the first cell's
     std::string o = "<w:tblPr>";
     int v;
     if (table->AGet(QzAT_BoxWidth, v) && v > 0) {
@@ -1034,9 +1033,11 @@ bool TQzDOCXWriter::WriteCell(TParagraph* cell, TQzTextStyle*, bool isStart) {
 
 void TQzDOCXWriter::ComplexField(std::u16string_view instruction, bool open) {
     FlushRun();
-    std::string o = "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> ";
+    const std::string rpr = FRunProps.empty() ? std::string() : "<w:rPr>" + FRunProps + "</w:rPr>";
+    std::string o = "<w:r>" + rpr + "<w:fldChar w:fldCharType=\"begin\"/></w:r><w:r>" + rpr +
+                    "<w:instrText xml:space=\"preserve\"> ";
     QzAppendXmlText(instruction, o);
-    o += " </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>";
+    o += " </w:instrText></w:r><w:r>" + rpr + "<w:fldChar w:fldCharType=\"separate\"/></w:r>";
     Raw(o);
     ++FOpenFields;
     if (!open) EndComplexField();
@@ -1046,7 +1047,8 @@ void TQzDOCXWriter::EndComplexField() {
     if (FOpenFields <= 0) return;
     FlushRun();
     --FOpenFields;
-    Raw("<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>");
+    const std::string rpr = FRunProps.empty() ? std::string() : "<w:rPr>" + FRunProps + "</w:rPr>";
+    Raw("<w:r>" + rpr + "<w:fldChar w:fldCharType=\"end\"/></w:r>");
 }
 
 void TQzDOCXWriter::SimpleField(std::u16string_view instruction, std::u16string_view result) {
@@ -1192,10 +1194,10 @@ bool TQzDOCXWriter::WriteObject(TQzTextObj* obj, TParagraph*, int) {
             std::string o = "<w:footnoteReference";
             Attr(o, "w:id", it->second);
             o += "/>";
+            // Raised by the note reference character style, as other writers do.
             FlushRun();
             const std::string saved = FRunProps;
-            FRunProps += "<w:vertAlign w:val=\"superscript\"/>";
-            if (saved.find("vertAlign") != std::string::npos) FRunProps = saved;
+            FRunProps = "<w:rStyle w:val=\"FootnoteReference\"/>" + saved;
             WholeRun(o);
             FRunProps = saved;
             return true;
@@ -1205,7 +1207,11 @@ bool TQzDOCXWriter::WriteObject(TQzTextObj* obj, TParagraph*, int) {
             return WritePicture(obj);
         case qzobjTextObject: {
             if (obj->NameIs(u"SYMBOL") && obj->StoredSource() == kFootnoteNumberSource) {
+                FlushRun();
+                const std::string saved = FRunProps;
+                FRunProps = "<w:rStyle w:val=\"FootnoteReference\"/>" + saved;
                 WholeRun("<w:footnoteRef/>");
+                FRunProps = saved;
                 return true;
             }
             if (obj->NameIs(u"SYMBOL") || obj->NameIs(u"UNICODEC")) {
@@ -1409,6 +1415,9 @@ std::string TQzDOCXWriter::StylesPart() {
         if (const std::string rpr = RunProps(ca); !rpr.empty()) o += "<w:rPr>" + rpr + "</w:rPr>";
         o += "</w:style>";
     }
+    if (FFootnotesPart)
+        o += "<w:style w:type=\"character\" w:styleId=\"FootnoteReference\"><w:name w:val=\"footnote reference\"/>"
+             "<w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr></w:style>";
     return o + "</w:styles>";
 }
 
