@@ -26,10 +26,12 @@ def main():
         sys.exit("soffice is not installed")
     with tempfile.TemporaryDirectory() as tmp:
         tmp = pathlib.Path(tmp)
-        for d in ("lo", "ours", "lo2"):
+        for d in ("lo", "lo_rtf", "ours", "lo2"):
             (tmp / d).mkdir()
         originals = docx + rtf
-        lo = soffice_text(originals, tmp / "lo")
+        # One folder per kind: a DOCX and an RTF file of the same name export to the same name.
+        lo = soffice_text(docx, tmp / "lo")
+        lo.update(soffice_text(rtf, tmp / "lo_rtf"))
         ours_docx = {}
         for f in originals:
             out = tmp / "ours" / (f.stem + ("" if f.suffix == ".docx" else ".rtf") + ".docx")

@@ -97,7 +97,7 @@ struct TQzDOCXNumFmt {
 };
 inline constexpr std::array<TQzDOCXNumFmt, 10> QzDOCXNumFmtsRead = {{
     {"decimal", 1}, {"upperRoman", 2}, {"lowerRoman", 3}, {"upperLetter", 4}, {"lowerLetter", 5}, {"ordinal", 6},
-    {"custom", 7}, {"ordinalText", 8}, {"bullet", 24}, {"decimalZero", 1}}};
+    {"custom", 7}, {"ordinalText", 8}, {"bullet", 24}, {"decimalZero", 23}}};  // "01": what the writer writes for 23
 inline constexpr int QzDOCXNumModeOther = 23;  // any other format
 // The format written for a numbering mode.
 const char* QzDOCXNumFmtOfMode(int mode);

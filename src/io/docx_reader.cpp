@@ -391,6 +391,7 @@ TQzRTFDataBlock* TQzDOCXReader::Parse(TQzStream& source) {
             d && !FClipboardOperation && !FOptOnlyBody && !FDefaultCA.Empty())
             d->SetCA(FDefaultCA);
         MapNumberStyles();
+        block->RenumberText();  // the numbers list paragraphs show
         if (FHasReportGroups) GroupReportParagraphs();
     } catch (...) {
         FReadingError = true;
@@ -762,6 +763,8 @@ void TQzDOCXReader::OnOpen(const TTag& t) {
                        t.Local == "numberingChange" || t.Local == "moveFrom" || t.Local == "del" ||
                        t.Local == "tblGridChange") {
                 FState->Skip();  // the state before a tracked change
+            } else if (t.Local == "rt" && FState->Last() == qzdocx_UNDEFINED) {
+                FState->Skip();  // a phonetic guide above the text is no text of its own
             }
             return;
         default:

@@ -47,9 +47,10 @@ std::string ReadAll(const std::string& path) {
 TEST(DocxCorpus, LoadsWritesAndReadsBack) {
     const auto files = DocxFiles();
     if (files.empty()) GTEST_SKIP() << "no DOCX corpus at " << (CorpusDir() / "docx");
-    // Known gap: list numbers of paragraphs whose number text the model renders from a style
-    // id (outline headings of these files) differ after writing; their dumps still agree.
-    const std::set<std::string> numberTextGap = {"docsharp__Complex_3.docx", "pandoc__0_level_headers.docx"};
+    // Known gap: in this file table-of-contents paragraphs show a list number after writing
+    // although their dumps agree (the model's numbering finds a list through the style chain
+    // whose ids changed); left for the numbering owner.
+    const std::set<std::string> numberTextGap = {"pandoc__0_level_headers.docx"};
     test::TempTree tree;
     for (const fs::path& f : files) {
         SCOPED_TRACE(f.filename().string());

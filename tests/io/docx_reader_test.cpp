@@ -52,12 +52,15 @@ TEST(DocxReader, RunPropertiesAndToggles) {
 TEST(DocxReader, TextEntitiesBreaksAndSymbols) {
     const Loaded l = Load(Package(
         P(R("a&amp;b&#65;&#x42;&lt;") + "<w:r><w:tab/><w:t>c</w:t><w:br/><w:t>d</w:t><w:noBreakHyphen/></w:r>") +
-        P("<w:r><w:t>\xF0\x90\x8C\xB2</w:t><w:sym w:font=\"Wingdings\" w:char=\"F04A\"/></w:r>")));
+        P("<w:r><w:t>\xF0\x90\x8C\xB2</w:t><w:sym w:font=\"Wingdings\" w:char=\"F04A\"/></w:r>") +
+        // A phonetic guide is no text of its own.
+        P("<w:r><w:ruby><w:rt><w:r><w:t>guide</w:t></w:r></w:rt><w:rubyBase><w:r><w:t>base</w:t></w:r></w:rubyBase></w:ruby></w:r>")));
     ASSERT_TRUE(l.ok);
     EXPECT_EQ(Utf16ToUtf8(l.Par(0)->GetText()), "a&bAB<\tc\nd-");
     EXPECT_EQ(l.Par(1)->GetText().substr(0, 2), u"\U00010332");
     ASSERT_TRUE(l.Par(1)->ObjectRef(1));
     EXPECT_EQ(l.Par(1)->ObjectRef(1)->StoredSource(), u"61514 \\f \"Wingdings\" \\s");
+    EXPECT_EQ(Utf16ToUtf8(l.Par(2)->GetText()), "base");
 }
 
 TEST(DocxReader, Tables) {
@@ -147,6 +150,7 @@ TEST(DocxReader, StylesAndLists) {
     EXPECT_EQ(n0->AGetDef(QzAT_Number_STARTAT, 0), 3);
     EXPECT_EQ(n1->AGetDef(QzAT_NumberMode, 0), 24);
     EXPECT_EQ(l.Par(2)->AGetDef(QzAT_NumberLevel, 0), 2);
+    EXPECT_EQ(l.Par(1)->Number, 3);  // the numbers are counted once the document is read (was 0)
     EXPECT_EQ(l.Par(3)->AGetDef(QzAT_NumberLevel, 0), 9);
     EXPECT_TRUE(HasProblem(l, "beyond the ninth"));
 }
