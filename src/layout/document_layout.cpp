@@ -1,6 +1,9 @@
 // TQzDocumentLayout: full and partial formatting of a document's body and its special blocks.
 #include "layout/document_layout.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "document/document.h"
 
 namespace lumvex {
@@ -58,6 +61,39 @@ int TQzDocumentLayout::Reformat(TParagraph& par) {
     FFormatter.Format(*FDoc.Body(), FBody, from, &par);
     FPageTooSmall = FFormatter.PageTooSmall();
     return FFormatter.PagesFormatted() - before;
+}
+
+int TQzDocumentLayout::ReformatRange(TParagraph& first, TParagraph& last) {
+    if (FBody.empty()) {
+        FormatAll();
+        return PageCount();
+    }
+    const int before = FFormatter.PagesFormatted();
+    if (first.RTFDataBlock() != FDoc.Body()) {
+        if (first.RTFDataBlock()) FSpecial.erase(first.RTFDataBlock());
+        RepageAll();
+        return FFormatter.PagesFormatted() - before;
+    }
+    // The page of the first paragraph placed before (a new paragraph has no record yet).
+    int from = 0;
+    int steps = 0;
+    for (TParagraph* p = &first; p && steps < 64; p = p->prev(), ++steps) {
+        TParagraph* top = p;
+        while (top->ParentPar()) top = top->ParentPar();
+        const TQzParLayout* lt = ParLayoutOrNull(*top);
+        const TQzParLayout* lp = ParLayoutOrNull(*p);
+        if (!lt && !lp) continue;
+        from = std::min(lt ? lt->pagenr : INT_MAX, lp ? lp->pagenr : INT_MAX);
+        break;
+    }
+    FFormatter.Format(*FDoc.Body(), FBody, std::clamp(from, 0, PageCount()), &last);
+    FPageTooSmall = FFormatter.PageTooSmall();
+    return FFormatter.PagesFormatted() - before;
+}
+
+void TQzDocumentLayout::RepageAll() {
+    FFormatter.Format(*FDoc.Body(), FBody, 0);
+    FPageTooSmall = FFormatter.PageTooSmall();
 }
 
 }  // namespace lumvex

@@ -28,6 +28,14 @@ public:
     // par again and re-breaks pages from its page on, until a page starts where it started
     // before. Answers the number of pages formatted again.
     int Reformat(TParagraph& par);
+    // After an edit of the paragraphs first .. last of one block (reading order; paragraphs
+    // created by the edit have no layout yet): re-breaks the stale ones and re-pages from the
+    // page of first until a page starts where it started before. A header, footer or note
+    // block is formatted again and the body paged again without measuring. Answers the number
+    // of pages formatted again.
+    int ReformatRange(TParagraph& first, TParagraph& last);
+    // Pages the body again from its start; only stale paragraphs are measured and broken.
+    void RepageAll();
 
     // The body's pages (empty before FormatAll).
     const TQzVirtPageList& Pages() const { return FBody; }

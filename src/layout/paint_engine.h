@@ -1,6 +1,7 @@
-// TQzRTFEnginePaint: the paint engine of one view: paint pages of the formatted body on the desk, desktop and page painting.
+// TQzRTFEnginePaint: the paint engine of one view: desktop and page painting over the editing engine.
 #pragma once
 
+#include "layout/engine_edit.h"
 #include "layout/paint_desktop.h"
 #include "layout/paint_page.h"
 
@@ -8,31 +9,33 @@ namespace lumvex {
 
 class TQzDocumentLayout;
 
-class TQzRTFEnginePaint {
+class TQzRTFEnginePaint : public TQzRTFEngineEdit {
 public:
+    // Paints a layout the caller owns (it must outlive the engine).
     explicit TQzRTFEnginePaint(TQzDocumentLayout& layout);
+    // Formats and paints doc in a layout of its own (measurer nullptr: the document's).
+    explicit TQzRTFEnginePaint(TQzRTFDataCollection& doc, IMeasurer* measurer = nullptr,
+                               TQzLayoutOptions options = QzDefaultLayoutOptions);
 
-    TQzDeskSettings DeskSettings;    // layout mode, zoom, desk spacing, window size
-    TQzDesktopView View;             // scroll position, colours, selected page
     TQzDesktopEvents Events;
     TQzPagePainter Painter;          // view options, selection, line events
     bool OwnBuffer = false;          // a private double buffer instead of the shared one
+    bool ShowCursorSelection = true; // the painter shows the cursor's selection
 
-    // Places the formatted pages on the desk (after every reformat, zoom or window change).
-    void ReorderPaintPages();
-    const TQzDesk& PaintPages() const { return FDesk; }
     // The view options of painter and desk together.
-    void SetViewOptions(TQzViewOptions options);
-    // Paints the visible part of the desk; the double buffer is dropped when the text changed.
+    void SetViewOptions(TQzViewOptions options) override;
+    // Paints the visible part of the desk (nothing while locked); the double buffer is
+    // dropped when the text changed.
     void PaintDesktop(ICanvas& dest, int screenWidth, int screenHeight, TQzPaintDesktopModes modes,
                       const RectF* clipRect = nullptr);
     // The text changed: the next paint paints again.
-    void InvalidateBuffer();
+    void InvalidateBuffer() override;
 
 private:
-    TQzDocumentLayout& FLayout;
-    TQzDesk FDesk;
+    void SyncSelection();
+
     TQzPaintBuffer FOwnBuffer;
+    bool FSelectionFromCursor = false;  // Painter.Selection was set from the cursor
 };
 
 }  // namespace lumvex
