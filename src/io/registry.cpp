@@ -25,10 +25,10 @@
 #include "io/rtf_writer.h"
 #endif
 #if LUMVEX_HAS_HTML_READER
-#include "io/html_reader.h"
+#include "io/html/html_reader.h"
 #endif
 #if LUMVEX_HAS_HTML_WRITER
-#include "io/html_writer.h"
+#include "io/html/html_writer.h"
 #endif
 #if LUMVEX_HAS_NATIVE_READER
 #include "io/native_reader.h"
@@ -140,7 +140,9 @@ TZorvaneBasicEnviroment::TClassRef TZorvaneBasicEnviroment::GetReaderClass(TQzSt
         sample.replace(0, got.size(), got);
     }
     std::string format = QzUpperAscii(QzFormatOnly(loadFormat));
-    const bool detect = format.empty() || format == "AUTO";
+    // A UTF-16 page named .htm/.html stays HTML: its reader takes the mark itself.
+    const std::string extUpper = QzUpperAscii(StripDot(extension));
+    const bool detect = (format.empty() || format == "AUTO") && extUpper != "HTM" && extUpper != "HTML";
     const auto b0 = static_cast<unsigned char>(sample[0]), b1 = static_cast<unsigned char>(sample[1]);
     if ((detect || format == "TXT") && b0 == 0xFF && b1 == 0xFE) {
         format = "UNICODE";
