@@ -31,10 +31,10 @@
 #include "io/html/html_writer.h"
 #endif
 #if LUMVEX_HAS_NATIVE_READER
-#include "io/native_reader.h"
+#include "io/native/native_reader.h"
 #endif
 #if LUMVEX_HAS_NATIVE_WRITER
-#include "io/native_writer.h"
+#include "io/native/native_writer.h"
 #endif
 
 namespace lumvex {
