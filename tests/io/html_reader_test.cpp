@@ -72,7 +72,7 @@ TEST(HtmlReader, TextEntitiesAndBlanks) {
         {"<select><option>no</option></select>yes", "yes"},
         {"<pre>\n a  b\n\nc</pre>", " a  b|c"},  // the empty line is an empty paragraph (not collected)
         {"<ul><li>a<li>b</ul>", "a|b"},
-        {"1 < 2", "1 < 2"},
+        {"1 < 2 <&> <3", "1 < 2 <&> <3"},             // "<" without a tag name is text
     };
     for (const auto& c : cases) EXPECT_EQ(Load(c.html).text, c.text) << c.html;
 }

@@ -25,6 +25,40 @@ constexpr int kMaxBBCode = 64;       // longer "[...]" runs are text
 constexpr int kListIndent = 360;     // twips per list level
 constexpr int kMaxRowSpan = 65534;
 
+// Text with its character references decoded ("&amp;", "&#39;", "&quot;"); unknown ones stay.
+std::u16string DecodeRefs(std::u16string v) {
+    std::size_t amp = v.find('&');
+    if (amp == std::u16string::npos) return v;
+    std::u16string out(v, 0, amp);
+    for (std::size_t i = amp; i < v.size();) {
+        if (v[i] == '&') {
+            const std::size_t semi = v.find(';', i + 1);
+            if (semi != std::u16string::npos && semi - i <= 33) {
+                const int code = QzHTMLEntityCode(std::u16string_view(v).substr(i + 1, semi - i - 1));
+                if (code > 0) {
+                    const char32_t c = QzHTMLEntityChar(code);
+                    if (c > 0xFFFF) {
+                        out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+                        out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+                    } else {
+                        out.push_back(static_cast<char16_t>(c));
+                    }
+                    i = semi + 1;
+                    continue;
+                }
+            }
+        }
+        out.push_back(v[i++]);
+    }
+    return out;
+}
+
+// An attribute value with its character references decoded.
+std::u16string Attr(const TQzCustomHTMLTag& tag, std::u16string_view name, std::u16string_view def = {}) {
+    return DecodeRefs(tag.ParamString(name, def));
+}
+
+
 
 bool IsHeading(std::u16string_view n) { return n.size() == 2 && n[0] == 'h' && n[1] >= '1' && n[1] <= '6'; }
 
@@ -73,7 +107,7 @@ int AlignValue(std::u16string_view v) {
 // A pixel or percent attribute: pixels as twips, or a percentage (percent set).
 int LengthAttr(const TQzCustomHTMLTag& tag, std::u16string_view name, int ppi, bool& percent, bool& given) {
     percent = given = false;
-    const std::u16string v = tag.ParamString(name);
+    const std::u16string v = Attr(tag, name);
     if (v.empty()) return 0;
     long long n = 0;
     std::size_t i = 0;
@@ -127,6 +161,7 @@ struct TQzHTMLReader::TElement {
     bool IgnoredTable = false;  // a table beyond the depth cap
     bool Cell = false;          // a td/th that opened a cell
     bool List = false;          // a ul/ol that opened a list
+    bool Pre = false;           // white space is kept inside (pre, or CSS white-space)
 };
 
 // An open table: columns covered by spans, widths of the previous row, the table's own values.
@@ -236,6 +271,14 @@ void TQzHTMLReader::Run() {
     int c;
     while ((c = ReadChar()) >= 0) {
         if (c == '<' && !FOptIgnoreSTDHTML) {
+            // A tag starts with a letter, "/", "!" or "?"; any other "<" is text ("1 <2", "<&>").
+            const int next = ReadChar();
+            if (next >= 0) FInput.UnreadChars(1);
+            const bool letter = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
+            if (!letter && next != '/' && next != '!' && next != '?') {
+                if (TextAllowed()) TextByte('<');
+                continue;
+            }
             FlushText();
             tag.Clear();
             ReadTag(tag);
@@ -302,6 +345,10 @@ void TQzHTMLReader::Finish() {
     FBuilder->Finish();
     if (FRTFData && !FRTFData->FirstParOrNull()) FBuilder->Paragraph();  // a document has a paragraph
     if (FRTFData) FRTFData->RenumberText();
+    if (FInput.CharUnit() == TQzCharUnit::cuByte) FTitle = DecodeBytes(FTitleBytes);
+    FTitle = DecodeRefs(FTitle);
+    for (char16_t& c : FTitle)
+        if (c < ' ') c = ' ';
     if (!FTitle.empty()) FRTFDataCollection->Variables().SetString(u"Title", FTitle);
 }
 
@@ -388,6 +435,17 @@ void TQzHTMLReader::PrintChar(char32_t c) {
     } else {
         PutUnit(static_cast<char16_t>(c));
     }
+}
+
+std::u16string TQzHTMLReader::Attr(const TQzCustomHTMLTag& tag, std::u16string_view name,
+                                   std::u16string_view def) const {
+    std::u16string v = tag.ParamString(name, def);
+    // Values of 8-bit pages hold their bytes as characters: decode them like the text.
+    if (!FNowUTF8 && FCodePage && FInput.CharUnit() == TQzCharUnit::cuByte &&
+        std::any_of(v.begin(), v.end(), [](char16_t c) { return c >= 0x80; }) &&
+        std::all_of(v.begin(), v.end(), [](char16_t c) { return c < 0x100; }))
+        v = FCodePage->Decode(std::string(v.begin(), v.end()));
+    return DecodeRefs(std::move(v));
 }
 
 std::u16string TQzHTMLReader::DecodeBytes(std::string_view bytes) const {
@@ -480,6 +538,7 @@ void TQzHTMLReader::ReadRawText(std::u16string_view closing) {
         if (bytes.size() + units.size() > (64u << 20)) break;  // a runaway element: the rest is dropped
     }
     FCollected = wide ? units : DecodeBytes(bytes);
+    FCollectedBytes = std::move(bytes);
 }
 
 // ---------------------------------------------------------------- tags
@@ -527,7 +586,7 @@ void TQzHTMLReader::HandleTag(TQzCustomHTMLTag& tag) {
 }
 
 void TQzHTMLReader::ProcessingTag(const TQzCustomHTMLTag& tag) {
-    if (tag.NameEqual(u"xml") && tag.HasParam(u"encoding") && !FCharsetDeclared) SetCharset(tag.ParamString(u"encoding"));
+    if (tag.NameEqual(u"xml") && tag.HasParam(u"encoding") && !FCharsetDeclared) SetCharset(Attr(tag, u"encoding"));
 }
 
 void TQzHTMLReader::SetCharset(std::u16string_view name) {
@@ -550,10 +609,10 @@ void TQzHTMLReader::SetCharset(std::u16string_view name) {
 
 void TQzHTMLReader::Meta(const TQzCustomHTMLTag& tag) {
     if (tag.HasParam(u"charset") && !tag.HasParam(u"content")) {
-        SetCharset(tag.ParamString(u"charset"));
+        SetCharset(Attr(tag, u"charset"));
         return;
     }
-    const std::u16string content = ToLowerFull(tag.ParamString(u"content"));
+    const std::u16string content = ToLowerFull(Attr(tag, u"content"));
     const std::size_t p = content.find(u"charset");
     if (p == std::u16string::npos) return;
     std::size_t i = p + 7;
@@ -589,13 +648,13 @@ void TQzHTMLReader::EmptyTag(TQzCustomHTMLTag& tag) {
     }
     if (n == u"textobj") {
         if (TextAllowed()) {
-            if (TQzTextObj* o = FBuilder->Object(qzobjTextObject, tag.ParamString(u"name"), tag.ParamString(u"source")))
+            if (TQzTextObj* o = FBuilder->Object(qzobjTextObject, Attr(tag, u"name"), Attr(tag, u"source")))
                 o->SetExtraProp(u"iparam", Utf8ToUtf16(std::to_string(tag.ParamValue(u"iparam", 0))));
         }
         return;
     }
     if (n == u"pageref") {
-        if (TextAllowed()) FBuilder->Object(qzobjReference, tag.ParamString(u"name"), tag.ParamString(u"text"));
+        if (TextAllowed()) FBuilder->Object(qzobjReference, Attr(tag, u"name"), Attr(tag, u"text"));
         return;
     }
     if (n == u"page" || n == u"pagebreak" || (n == u"section" && tag.Typ() == qzttEmpty)) {
@@ -634,6 +693,7 @@ void TQzHTMLReader::OpenTag(TQzCustomHTMLTag& tag) {
     if (n == u"html" || n == u"meta" || n == u"link") return;
     if (n == u"title") {
         ReadRawText(u"title");
+        FTitleBytes = FCollectedBytes;  // decoded at the end: a charset may follow the title
         FTitle = FCollected;
         return;
     }
@@ -673,7 +733,7 @@ void TQzHTMLReader::OpenTag(TQzCustomHTMLTag& tag) {
     if (n == u"span") {
         if (FOptIgnoreEmptySpan && !tag.HasParam(u"style") && !tag.HasParam(u"class") && !tag.HasParam(u"id")) return;
         FlushText();
-        if (TQzTextObj* o = FBuilder->Object(qzobjSPANStyle, tag.ParamString(u"name"), tag.ParamString(u"style"), false, true)) {
+        if (TQzTextObj* o = FBuilder->Object(qzobjSPANStyle, Attr(tag, u"name"), Attr(tag, u"style"), false, true)) {
             (void)o;
             ++FSpanObjects;
         }
@@ -705,7 +765,7 @@ void TQzHTMLReader::OpenTag(TQzCustomHTMLTag& tag) {
         return;
     }
     if (n == u"mergefield") {
-        if (TextAllowed()) FBuilder->Object(qzobjMergeField, tag.ParamString(u"name"), tag.ParamString(u"command"), false, true);
+        if (TextAllowed()) FBuilder->Object(qzobjMergeField, Attr(tag, u"name"), Attr(tag, u"command"), false, true);
         return;
     }
     if (n == u"noframes") return;
@@ -766,9 +826,12 @@ void TQzHTMLReader::CloseTag(const TQzCustomHTMLTag& tag) {
         PopTo(n, true);
         return;
     }
-    // Inline elements: the attributes saved at the matching open tag come back.
+    // Inline elements: the attributes saved at the matching open tag come back. A blank before
+    // the end tag keeps the attributes of the text before it.
     for (std::size_t i = FFontStack.size(); i-- > 0;) {
         if (FFontStack[i].Tag == n) {
+            PrintPendingBlank();
+            FlushText();
             // Blocks opened after the inline element keep their own saved states.
             const std::size_t floor = FStack.empty() ? 0 : FStack.back()->FontDepth;
             if (i < floor) return;
@@ -814,7 +877,7 @@ void TQzHTMLReader::Font(const TQzCustomHTMLTag& tag) {
     if (!FAttrInterface) return;
     ApplyCharCSS(tag, true);
     if (tag.NameEqual(u"span")) return;
-    const std::u16string size = tag.ParamString(u"size");
+    const std::u16string size = Attr(tag, u"size");
     if (!size.empty()) {
         int n = 0;
         bool digits = false, rel = false, minus = false;
@@ -833,10 +896,10 @@ void TQzHTMLReader::Font(const TQzCustomHTMLTag& tag) {
             else FAttrInterface->SetFontSize(QzHTMLFontSizePoints(rel ? 3 + (minus ? -n : n) : n));
         }
     }
-    if (tag.HasParam(u"color")) FAttrInterface->SetColorString(tag.ParamString(u"color"));
-    if (tag.HasParam(u"bgcolor")) FAttrInterface->SetBGColorString(tag.ParamString(u"bgcolor"));
+    if (tag.HasParam(u"color")) FAttrInterface->SetColorString(Attr(tag, u"color"));
+    if (tag.HasParam(u"bgcolor")) FAttrInterface->SetBGColorString(Attr(tag, u"bgcolor"));
     if (tag.HasParam(u"face")) {
-        const std::u16string face = QzCSSFontFamily(tag.ParamString(u"face"));
+        const std::u16string face = QzCSSFontFamily(Attr(tag, u"face"));
         if (!face.empty()) FAttrInterface->SetFontName(face);
     }
 }
@@ -856,13 +919,13 @@ TQzCSSParserStyleQz TQzHTMLReader::ElementStyle(const TQzCustomHTMLTag& tag, boo
             if (auto it = FRules.find(key); it != FRules.end()) s.Merge(*it->second);
         };
         add(t);
-        const std::u16string cls = tag.ParamString(u"class");
+        const std::u16string cls = Attr(tag, u"class");
         if (!cls.empty())
             for (const std::u16string& c : Words(ToLowerFull(cls))) {
                 add(u"." + c);
                 add(t + u"." + c);
             }
-        const std::u16string id = tag.ParamString(u"id");
+        const std::u16string id = Attr(tag, u"id");
         if (!id.empty()) {
             const std::u16string l = ToLowerFull(id);
             add(u"#" + l);
@@ -871,7 +934,7 @@ TQzCSSParserStyleQz TQzHTMLReader::ElementStyle(const TQzCustomHTMLTag& tag, boo
     }
     if (!(FLoadHTMLOptions & QzOpt(loIgnoreStyleParameter))) {
         const int i = tag.ParamIndex(u"style");
-        if (i >= 0) s.SetAsString(tag.ParamStringValue(i));
+        if (i >= 0) s.SetAsString(Attr(tag, u"style"));
     }
     return s;
 }
@@ -894,7 +957,7 @@ void TQzHTMLReader::AddStyleSheet(std::u16string_view text) {
 
 void TQzHTMLReader::LinkedStyleSheet(const TQzCustomHTMLTag& tag) {
     if (FLoadHTMLOptions & QzOpt(loIgnoreLinkedCSSStyleSheet)) return;
-    if (!ToLowerFull(tag.ParamString(u"rel")).starts_with(u"stylesheet")) return;
+    if (!ToLowerFull(Attr(tag, u"rel")).starts_with(u"stylesheet")) return;
     const std::string href = Utf16ToUtf8(tag.NormalizedParamString(u"href"));
     // Only a sheet beside the document or below its folder is read; nothing is fetched.
     if (href.empty() || href.find("://") != std::string::npos || href.front() == '/' || href.find("..") != std::string::npos ||
@@ -913,10 +976,24 @@ void TQzHTMLReader::SetFormatFromStack() {
     FBuilder->SetParagraphFormat(FStack.empty() ? TQzParFormat{} : FStack.back()->Format);
 }
 
+bool TQzHTMLReader::DropLoneNbsp() {
+    // A block or cell holding a lone no-break space is how pages write an empty one.
+    TParagraph* p = FCurrentParagraph;
+    if (FBuilder->ParagraphPending() || !p || p->CharCount() != 1 || p->CharAt(0) != 0xA0 || p->ChildPar() ||
+        p->ParagraphType() != qzIsSTDPar)
+        return false;
+    p->DeleteChar(0);
+    return true;
+}
+
 void TQzHTMLReader::BreakBlock() {
     FlushText();
     BreakLine();
     TParagraph* p = FCurrentParagraph;
+    if (DropLoneNbsp()) {
+        FBuilder->BreakParagraph();  // it stays, empty
+        return;
+    }
     // An empty paragraph (a cell not yet written to) takes the new format instead of a new paragraph.
     if (!FBuilder->ParagraphPending() && p && p->CharCount() == 0 && !p->ChildPar() &&
         p->ParagraphType() == qzIsSTDPar) {
@@ -978,6 +1055,12 @@ void TQzHTMLReader::PopTop(std::u16string_view closing) {
     FlushText();
     std::unique_ptr<TElement> e = std::move(FStack.back());
     const std::u16string& n = e->Name;
+    if (!e->Pre && FPre == 0) {
+        // Blanks at the end of a block are not shown.
+        TParagraph* p = FCurrentParagraph;
+        if (!FBuilder->ParagraphPending() && p)
+            while (p->CharCount() > 0 && p->CharAt(p->CharCount() - 1) == ' ') p->DeleteChar(p->CharCount() - 1);
+    }
     if (IsCellName(n) && e->Cell) {
         if (!closing.empty()) Report(u"missing </TD> or </TH>");
         CloseCell();
@@ -989,9 +1072,8 @@ void TQzHTMLReader::PopTop(std::u16string_view closing) {
         else CloseTable();
     } else if (e->List) {
         if (!FLists.empty()) FLists.pop_back();
-    } else if (n == u"pre") {
-        if (FPre > 0) --FPre;
     }
+    if (e->Pre && FPre > 0) --FPre;
     FStack.pop_back();
     if (FAttrInterface) FAttrInterface->SetCA(e->CA);
     if (FFontStack.size() > e->FontDepth) FFontStack.resize(e->FontDepth);
@@ -1003,7 +1085,7 @@ void TQzHTMLReader::ParagraphAttributes(const TQzCustomHTMLTag& tag, TQzTextStyl
                                         bool table) const {
     if (!(FLoadHTMLOptions & QzOpt(loIgnoreStdHTMLParams))) {
         if (tag.HasParam(u"align")) {
-            const int a = AlignValue(tag.ParamString(u"align"));
+            const int a = AlignValue(Attr(tag, u"align"));
             if (table) {
                 if (a >= 0 && a <= 2) props.ASet(QzAT_Box_Align, a == 0 ? 2 : a == 1 ? 8 : 16);
             } else if (a >= 0) {
@@ -1012,13 +1094,13 @@ void TQzHTMLReader::ParagraphAttributes(const TQzCustomHTMLTag& tag, TQzTextStyl
             props.ASet(QzAT_HTMLSyntax, props.AGetDef(QzAT_HTMLSyntax, 0) | 1);
         }
         if (tag.HasParam(u"valign")) {
-            const std::u16string v = ToLowerFull(tag.ParamString(u"valign"));
+            const std::u16string v = ToLowerFull(Attr(tag, u"valign"));
             const int va = v == u"top" ? 0 : v == u"bottom" ? 2 : v == u"middle" || v == u"center" ? 1 : -1;
             if (va >= 0) props.ASet(QzAT_VertAlignment, va);
             props.ASet(QzAT_HTMLSyntax, props.AGetDef(QzAT_HTMLSyntax, 0) | 1);
         }
         if (tag.HasParam(u"bgcolor") && !(FLoadHTMLOptions & QzOpt(loIgnoreShading))) {
-            const TColor c = QzColorFromName(tag.ParamString(u"bgcolor"), clNone);
+            const TColor c = QzColorFromName(Attr(tag, u"bgcolor"), clNone);
             if (c != clNone) {
                 props.ASetColor(QzAT_BGColor, c);
                 props.ASetColor(QzAT_FGColor, c);
@@ -1029,7 +1111,7 @@ void TQzHTMLReader::ParagraphAttributes(const TQzCustomHTMLTag& tag, TQzTextStyl
     }
     const TQzCSSParserStyleQz style = ElementStyle(tag, false);
     if (!style.FElemements.empty()) style.ApplyToPar(props, ctx);
-    if (tag.HasParam(u"nowrap") && (tag.ParamString(u"nowrap").empty() || tag.ParamEqual(u"nowrap", u"nowrap") ||
+    if (tag.HasParam(u"nowrap") && (Attr(tag, u"nowrap").empty() || tag.ParamEqual(u"nowrap", u"nowrap") ||
                                     tag.ParamEqual(u"nowrap", u"1")))
         props.ASet(QzAT_NoWrap, 1);
 }
@@ -1081,9 +1163,12 @@ void TQzHTMLReader::OpenBlock(const TQzCustomHTMLTag& tag) {
         if (n == u"address") FAttrInterface->IncludeStyle(afsItalic);
         ApplyCharCSS(tag, false);
     }
-    if (n == u"pre") {
+    const TQzCSSParserStyleQz style = ElementStyle(tag, false);
+    const TQzCSSParserStyleElement* ws = style.GetElement(qzcss_white_space);
+    if (n == u"pre" || (ws && (ws->HasValue(u"pre") || ws->HasValue(u"pre-wrap") || ws->HasValue(u"pre-line")))) {
+        FStack.back()->Pre = true;
         ++FPre;
-        FSkipNextLF = true;
+        FSkipNextLF = n == u"pre";  // the line end right after <pre> is no line
     }
 }
 
@@ -1095,10 +1180,10 @@ void TQzHTMLReader::OpenList(const TQzCustomHTMLTag& tag, bool ordered) {
     int ul = 0;
     for (const TList& l : FLists) ul += l.Ordered ? 0 : 1;
     if (ordered) {
-        const std::u16string type = tag.ParamString(u"type");
+        const std::u16string type = Attr(tag, u"type");
         kind = type == u"A" ? qz_lg_a : type == u"a" ? qz_a : type == u"I" ? qz_lg_i : type == u"i" ? qz_i : qz_1;
     } else {
-        const std::u16string type = ToLowerFull(tag.ParamString(u"type"));
+        const std::u16string type = ToLowerFull(Attr(tag, u"type"));
         kind = type == u"circle" || (type.empty() && ul % 2 == 1) ? qz_circle : qz_bullet;
     }
     TQzTextStyle props(FRTFProps);
@@ -1401,6 +1486,7 @@ void TQzHTMLReader::CloseCell() {
     if (FTables.empty() || !FTables.back()->InCell) return;
     TTableDef& t = *FTables.back();
     FlushText();
+    DropLoneNbsp();
     FBuilder->EndCell(t.Depth);
     t.InCell = false;
     const int span = t.PendingColSpan;
@@ -1457,9 +1543,9 @@ void TQzHTMLReader::Anchor(const TQzCustomHTMLTag& tag) {
     FlushText();
     PrintPendingBlank();
     FlushText();
-    std::u16string name = tag.ParamString(u"name");
+    std::u16string name = Attr(tag, u"name");
     const bool link = tag.HasParam(u"href");
-    if (name.empty() && !link) name = tag.ParamString(u"id");
+    if (name.empty() && !link) name = Attr(tag, u"id");
     if (!TextAllowed()) {
         FAnchors.push_back(u"\x01");
         return;
@@ -1474,13 +1560,13 @@ void TQzHTMLReader::Anchor(const TQzCustomHTMLTag& tag) {
         return;
     }
     std::u16string href = FNowUTF8 ? tag.NormalizedParamString(u"href") : tag.NormalizedParamString(u"href");
-    TQzTextObj* o = FBuilder->Object(qzobjHyperlink, tag.ParamString(u"title"), href, false, true);
+    TQzTextObj* o = FBuilder->Object(qzobjHyperlink, Attr(tag, u"title"), href, false, true);
     if (!o) {
         FAnchors.push_back(u"\x01");
         return;
     }
     for (const char16_t* extra : {u"target", u"rel", u"type"})
-        if (tag.HasParam(extra)) o->SetExtraProp(extra, tag.ParamString(extra));
+        if (tag.HasParam(extra)) o->SetExtraProp(extra, Attr(tag, extra));
     FAnchors.push_back(u"");
     if (FAnchors.size() > static_cast<std::size_t>(limits::kMaxNestingDepth)) FAnchors.erase(FAnchors.begin());
 }
@@ -1515,7 +1601,7 @@ void TQzHTMLReader::Image(const TQzCustomHTMLTag& tag) {
     PrintPendingBlank();
     FlushText();
     const std::u16string src = tag.NormalizedParamString(u"src");
-    const std::u16string alt = tag.ParamString(u"alt");
+    const std::u16string alt = Attr(tag, u"alt");
     const TTextHeader& h = FRTFDataCollection->Header();
     const int textWidth = std::max(h.PageWidth() - h.LeftMargin() - h.RightMargin(), 1440);
     const int textHeight = std::max(h.PageHeight() - h.TopMargin() - h.BottomMargin(), 1440);
@@ -1552,7 +1638,7 @@ void TQzHTMLReader::Image(const TQzCustomHTMLTag& tag) {
         if (TQzTextObj* o = FBuilder->Picture(std::move(pic))) {
             o->SetName(alt);
             if (!src.starts_with(u"data:")) o->SetSource(src);
-            if (tag.HasParam(u"class")) o->SetExtraProp(u"class", tag.ParamString(u"class"));
+            if (tag.HasParam(u"class")) o->SetExtraProp(u"class", Attr(tag, u"class"));
             FLineHasText = true;
             return;
         }

@@ -65,6 +65,8 @@ private:
     void ReadEntity();
     void ReadRawText(std::u16string_view closing);
     std::u16string DecodeBytes(std::string_view bytes) const;
+    // An attribute value decoded like the text, character references included.
+    std::u16string Attr(const TQzCustomHTMLTag& tag, std::u16string_view name, std::u16string_view def = {}) const;
     void Report(std::u16string_view message);
     // Tags.
     void HandleTag(TQzCustomHTMLTag& tag);
@@ -92,6 +94,7 @@ private:
     bool PushElement(const std::u16string& name, TQzParFormat format, bool force);
     void CloseOpenParagraphElement();
     void BreakBlock();
+    bool DropLoneNbsp();  // the paragraph's lone no-break space goes; false when there is none
     void SetFormatFromStack();
     TQzParFormat InheritedFormat() const;
     void ParagraphAttributes(const TQzCustomHTMLTag& tag, TQzTextStyle& props, TQzCSSApplyContext& ctx,
@@ -140,7 +143,9 @@ private:
     bool FSkipNextLF = false;            // the line end right after <pre> is no line
     int FBBBlocks = 0;                   // open BBCode alignment and list blocks (CR handling off)
     std::u16string FCollected;           // text of the last raw-text element
+    std::string FCollectedBytes;         // its bytes (byte input only)
     std::u16string FTitle;
+    std::string FTitleBytes;
     bool FReportedDepth = false, FReportedTables = false;
     std::set<std::u16string> FReported;  // repair messages given in this read
     int FTablesIgnored = 0;              // open tables beyond the depth cap
