@@ -46,8 +46,12 @@ public:
     void Run(TParagraph* start) {
         sect = SectionAt(start);
         colCount = 1;
-        // The column count in force at the start: the last paragraph before it that sets one.
-        if (!special)
+        // The column count in force at the start: the page formatted again starts with the set
+        // it started with before; else the last paragraph before the start that sets one.
+        if (startColumns > 0) {
+            colCount = startColumns;
+            colGap = startColumnGap;
+        } else if (!special)
             for (TParagraph* p = block.FirstParOrNull(); p; p = NextUnit(p)) {
                 if (!InTable(p) && ColumnsOf(p) > 0) {
                     colCount = ColumnsOf(p);
@@ -63,7 +67,11 @@ public:
         FinishPage(true);
     }
 
-    void SetSectionFromPage(const TQzVirtPage& pg) { startSectionID = pg.FPageSectionID; }
+    void SetSectionFromPage(const TQzVirtPage& pg) {
+        startSectionID = pg.FPageSectionID;
+        startColumns = pg.FStartColumns;
+        startColumnGap = pg.FStartColumnGap;
+    }
 
 private:
     // ------------------------------------------------------------ pages and rectangles
@@ -73,7 +81,8 @@ private:
             if (TQzRTFSectionProps* s = ctx.Doc.FindSectionProps(startSectionID)) return s;
         // The last section start before (or at) the start paragraph.
         TQzRTFSectionProps* s = ctx.Doc.GetSectionProps(0);
-        if (block.Kind() != qzIsBody) return s;
+        // A page formatted again in the first section: no walk from the start of the text.
+        if (block.Kind() != qzIsBody || (startColumns > 0 && startSectionID <= 0)) return s;
         for (TParagraph* p = block.FirstParOrNull(); p; p = NextUnit(p)) {
             if (p->HasProp(paprNewSection) && p->SectionID > 0)
                 if (TQzRTFSectionProps* f = ctx.Doc.FindSectionProps(p->SectionID)) s = f;
@@ -738,6 +747,7 @@ private:
     TQzRTFSectionProps* sect = nullptr;
     int startSectionID = 0;
     int colCount = 1, colGap = 720;
+    int startColumns = 0, startColumnGap = 720;  // column set of the first page formatted again (0: unknown)
     int setFirst = 0;  // first free rectangle of the running column set on the page
     int rect = 0, y = 0;
     int emptyPagesInRow = 0;
@@ -753,6 +763,7 @@ void TQzSTDRTFBlockFormatter::FormatSpecial(TQzRTFDataBlock& block, TQzVirtPageL
     TPager pager(ctx, *this, block, pages, true, std::max(1, widthPx));
     pager.Run(block.FirstPar());
     FPagesFormatted += pager.pagesMade;
+    ctx.Stats.PagesFormatted += pager.pagesMade;
 }
 
 int TQzSTDRTFBlockFormatter::Format(TQzRTFDataBlock& block, TQzVirtPageList& pages, int fromPage,
@@ -794,6 +805,7 @@ int TQzSTDRTFBlockFormatter::Format(TQzRTFDataBlock& block, TQzVirtPageList& pag
         pages[static_cast<size_t>(s.page) - 1]->TextHeight();
     }
     FPagesFormatted += pager.pagesMade;
+    ctx.Stats.PagesFormatted += pager.pagesMade;
     FPageTooSmall = pager.tooSmall;
     for (size_t i = 0; i < pages.size(); ++i) pages[i]->FRTFPageNr = static_cast<int>(i);
     // Page numbers as printed restart with sections that ask for it.

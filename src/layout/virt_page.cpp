@@ -18,6 +18,8 @@ int Px(int tw, int ppi) {
 void TQzVirtPage::Init(int logPageNr, int xPixelsPerInch, int yPixelsPerInch, int widthTW, int heightTW,
                        int marginleft, int margintop, int marginright, int marginbottom, int colCount, int offx) {
     FRTFPageNr = logPageNr;
+    FStartColumns = std::max(1, colCount);
+    FStartColumnGap = offx;
     FXPixelsPerInch = std::max(1, xPixelsPerInch);
     FYPixelsPerInch = std::max(1, yPixelsPerInch);
     FPageWidth = widthTW;

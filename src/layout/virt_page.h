@@ -104,6 +104,7 @@ public:
     int _ReservedAreaAtBottom = 0;  // footnote area (and table footer rows)
     std::vector<TQzVirtPageImageLineRef> fLineRes;
     int FPageSectionID = 0;
+    int FStartColumns = 1, FStartColumnGap = 720;  // column set the page started with (gap in twips)
     std::uint32_t FMode = 0;  // TQzReformatPropMode bits
     int FPagenrAsDefined = 1;     // page number as printed
     int FRTFPageNrInSection = 1;  // page number inside its section
