@@ -162,6 +162,7 @@ struct TQzHTMLReader::TElement {
     bool Cell = false;          // a td/th that opened a cell
     bool List = false;          // a ul/ol that opened a list
     bool Pre = false;           // white space is kept inside (pre, or CSS white-space)
+    bool Caption = false;       // a table's caption: its text is a paragraph before the table
 };
 
 // An open table: columns covered by spans, widths of the previous row, the table's own values.
@@ -170,6 +171,7 @@ struct TQzHTMLReader::TTableDef {
     TParagraph* Table = nullptr;   // made with the first cell
     TParagraph* Row = nullptr;
     bool InRow = false, InCell = false, Bordered = false;
+    bool Started = false;          // the builder's table began (with the first row)
     int ColNr = 0, MaxCols = 0, PendingColSpan = 0, BorderWidth = 15;
     std::array<int, kMaxColCount> RowSpan{};      // rows each column is still covered for
     std::array<bool, kMaxColCount> SpanCont{};    // the column continues a horizontal span
@@ -356,7 +358,9 @@ void TQzHTMLReader::Finish() {
 
 bool TQzHTMLReader::TextAllowed() const {
     if (FReadingHead || FWaiting || FInSelect || FHidden > 0) return false;
-    if (!FTables.empty() && !FTables.back()->InCell && FTablesIgnored == 0) return false;
+    if (!FTables.empty() && !FTables.back()->InCell && FTablesIgnored == 0 &&
+        !(FCaption > 0 && !FTables.back()->Started))
+        return false;
     return true;
 }
 
@@ -1074,6 +1078,7 @@ void TQzHTMLReader::PopTop(std::u16string_view closing) {
         if (!FLists.empty()) FLists.pop_back();
     }
     if (e->Pre && FPre > 0) --FPre;
+    if (e->Caption && FCaption > 0) --FCaption;
     FStack.pop_back();
     if (FAttrInterface) FAttrInterface->SetCA(e->CA);
     if (FFontStack.size() > e->FontDepth) FFontStack.resize(e->FontDepth);
@@ -1149,6 +1154,10 @@ void TQzHTMLReader::OpenBlock(const TQzCustomHTMLTag& tag) {
     format.Values = ParValues(props);
     BreakBlock();
     if (!PushElement(n, std::move(format), false)) return;
+    if (n == u"caption" && !FTables.empty() && !FTables.back()->Started) {
+        FStack.back()->Caption = true;
+        ++FCaption;
+    }
     if (ctx.PageBreakBefore) FNextParNeedsPageBreak = true;
     if (FAttrInterface) {
         if (IsHeading(n)) {
@@ -1195,9 +1204,7 @@ void TQzHTMLReader::OpenList(const TQzCustomHTMLTag& tag, bool ordered) {
     TList list;
     list.Ordered = ordered;
     list.Start = std::clamp(tag.ParamValue(u"start", 1), -1000000, 1000000);
-    auto& numbers = FRTFProps->NumberStyles();
-    const TQzRTFNumberingStyle* basic = kind == qz_none ? nullptr : numbers.FindBasicStyle(kind, 0);
-    list.NumStyle = basic ? basic->id() : kind == qz_none ? 0 : numbers.AddNumberStyle(kind, u"", ordered ? u"." : u"", u"", kListIndent, 0, false, 0, 0);
+    list.NumStyle = NumberStyleOf(kind);
     BreakBlock();
     TQzParFormat format = InheritedFormat();
     if (!PushElement(tag.NameLowercase(), std::move(format), false)) return;
@@ -1240,8 +1247,7 @@ void TQzHTMLReader::ListItem(const TQzCustomHTMLTag& tag) {
     int numStyle = list.NumStyle;
     if (mode >= 0) {
         const TQzNumberStyle kind = QzNumberStyleOfMode(mode);
-        const TQzRTFNumberingStyle* s = kind == qz_none ? nullptr : FRTFProps->NumberStyles().FindBasicStyle(kind, 0);
-        numStyle = s ? s->id() : 0;
+        numStyle = NumberStyleOf(kind);
     }
     if (numStyle > 0) props.ASet(QzAT_NumberStyle, numStyle);
     if (list.Ordered) props.ASet(QzAT_NumberLevel, std::min(ordered, 9));
@@ -1252,6 +1258,16 @@ void TQzHTMLReader::ListItem(const TQzCustomHTMLTag& tag) {
     format.Values = ParValues(props);
     BreakBlock();
     if (PushElement(u"li", std::move(format), false)) ApplyCharCSS(tag, false);
+}
+
+int TQzHTMLReader::NumberStyleOf(TQzNumberStyle kind) {
+    if (kind == qz_none) return 0;
+    // Bullets are characters of the text font, so the text of a list reads as a page shows it.
+    auto& numbers = FRTFProps->NumberStyles();
+    if (kind == qz_bullet) return numbers.AddNumberStyle(kind, u"\u2022", u"", u"", kListIndent, 0, false, 0, 0);
+    if (kind == qz_circle) return numbers.AddNumberStyle(kind, u"\u25e6", u"", u"", kListIndent, 0, false, 0, 0);
+    const bool ordered = kind == qz_1 || kind == qz_lg_i || kind == qz_i || kind == qz_lg_a || kind == qz_a;
+    return numbers.AddNumberStyle(kind, u"", ordered ? u"." : u"", u"", kListIndent, 0, false, 0, 0);
 }
 
 // ---------------------------------------------------------------- tables
@@ -1317,8 +1333,7 @@ void TQzHTMLReader::OpenTable(const TQzCustomHTMLTag& tag) {
         if (props._AGetQzAT_GetValue(i, code, value) && code > QzAT_CharStyleSheet) t->Values.emplace_back(code, value);
     }
     BreakBlock();
-    FBuilder->StartTable();
-    FTables.push_back(std::move(t));
+    FTables.push_back(std::move(t));  // the builder's table starts with the first row (a caption goes before it)
     PushElement(u"table", TQzParFormat{}, true);
 }
 
@@ -1343,6 +1358,11 @@ void TQzHTMLReader::OpenRow(const TQzCustomHTMLTag& tag) {
     if (FTables.back()->InRow) PopTo(u"tr", false);
     TTableDef& t = *FTables.back();
     FlushText();
+    if (!t.Started) {
+        BreakBlock();
+        FBuilder->StartTable();
+        t.Started = true;
+    }
     FBuilder->StartRow();
     t.InRow = true;
     t.ColNr = 0;
@@ -1527,7 +1547,7 @@ void TQzHTMLReader::CloseTable() {
     TTableDef& t = *FTables.back();
     if (t.InRow) CloseRow();
     ApplyTableProps(t);
-    FBuilder->EndTable();
+    if (t.Started) FBuilder->EndTable();
     FTables.pop_back();
     BreakLine();
 }

@@ -11,6 +11,7 @@
 
 #include "document/char_attr.h"
 #include "document/paragraph.h"
+#include "document/styles.h"
 #include "io/builder/doc_builder.h"
 #include "io/html/css_apply.h"
 #include "io/html/css_parser.h"
@@ -113,6 +114,7 @@ private:
     void FixRow(TTableDef& t, TParagraph* row);
     void ApplyTableProps(TTableDef& t);
     int TableDepth() const;
+    int NumberStyleOf(TQzNumberStyle kind);  // a numbering style of that kind (0 for none)
     // Style sheets.
     void AddStyleSheet(std::u16string_view text);
     void LinkedStyleSheet(const TQzCustomHTMLTag& tag);
@@ -150,6 +152,7 @@ private:
     std::set<std::u16string> FReported;  // repair messages given in this read
     int FTablesIgnored = 0;              // open tables beyond the depth cap
     std::vector<std::u16string> FAnchors;  // open a elements: bookmark name, "" a link, "\x01" nothing
+    int FCaption = 0;                    // open caption elements of a table without rows
     int FSpanObjects = 0;                // open span-style objects
     TQzCharAttr FBodyCA;                 // character attributes of the body
 };

@@ -101,7 +101,9 @@ bool TQzHTMLWriter::WriteAttr(std::string_view name, std::string_view value) {
     return WriteAttrW(name, Utf8ToUtf16(value));
 }
 
-bool TQzHTMLWriter::WriteAttrW(std::string_view name, std::u16string_view value) {
+bool TQzHTMLWriter::WriteAttrW(std::string_view name, std::u16string_view value) { return WriteBytes(AttrText(name, value)); }
+
+std::string TQzHTMLWriter::AttrText(std::string_view name, std::u16string_view value) {
     // Every value is quoted, so the output is XHTML as well as HTML; markup characters and
     // everything beyond ASCII are character references.
     std::string out = " ";
@@ -119,7 +121,7 @@ bool TQzHTMLWriter::WriteAttrW(std::string_view name, std::u16string_view value)
         else out.push_back(static_cast<char>(c));
     }
     out += "\"";
-    return WriteBytes(out);
+    return out;
 }
 
 // ---------------------------------------------------------------- header and footer
@@ -171,15 +173,26 @@ bool TQzHTMLWriter::CloseCharTags() {
         ok = ok && WriteBytes("</") && WriteBytes(FOpenChar.back()) && WriteBytes(">");
         FOpenChar.pop_back();
     }
-    last_charattr_index = -1;
+    FAttrDirty = true;  // the next character opens them again
     return ok;
 }
 
 bool TQzHTMLWriter::UpdateCharAttr(std::uint32_t index) {
     if (FSkipCell) return true;
-    bool ok = CloseCharTags();
     last_charattr_index = index;
+    if (index == FCurAttr && !FAttrDirty) return true;
+    const bool ok = CloseCharTags();
+    FCurAttr = index;
+    return ok;
+}
+
+bool TQzHTMLWriter::EnsureCharAttr() {
+    // Tags open with the text they format, so no element stays empty.
+    if (!FAttrDirty) return true;
+    FAttrDirty = false;
+    bool ok = true;
     TQzCharAttr ca;
+    const std::uint32_t index = FCurAttr;
     if (!FRTFProps || !FRTFProps->Attributes().GetCharAttr(index, ca)) return ok;
     const int on = ca.Get(QzAT_CharStyleON) & ca.Get(QzAT_CharStyleMask);
     for (const auto& s : kStyleTags) {
@@ -350,7 +363,7 @@ bool TQzHTMLWriter::WriteParagraphStart(TParagraph* par, TQzParagraphType type, 
     ok = ok && WriteBytes(">");
     FCloseParTag.push_back(tag);
     last_charattr_index = -1;
-    if (par->CharCount() == 0 && !par->ChildPar() && !FOptNoAutoNbsp) ok = ok && WriteBytes(nbsp);
+    if (par->CharCount() == 0 && !FOptNoAutoNbsp) ok = ok && WriteBytes(nbsp);
     return ok;
 }
 
@@ -358,7 +371,7 @@ bool TQzHTMLWriter::WriteParagraphEnd(TParagraph*, TQzParagraphType type, bool) 
     if (FSkipCell) return true;
     FPreWrap = false;
     if (type == qzIsTable || type == qzIsTableRow) return true;
-    bool ok = CloseCharTags();
+    bool ok = CloseAllPairs();  // elements end with their paragraph
     if (FCloseParTag.empty()) return ok;
     const std::string tag = std::move(FCloseParTag.back());
     FCloseParTag.pop_back();
@@ -443,6 +456,7 @@ bool TQzHTMLWriter::WriteChar(char16_t code) {
     const char16_t last = LastChar;
     LastChar = code;
     if (code == 13) return true;
+    if (!EnsureCharAttr()) return false;
     if (code == 10) return WriteBytes(FXHTMLMode ? "<br/>" : "<br>");
     // Blanks that a page would collapse: a second one, and one at the start of a paragraph.
     if (code == ' ' && !FPreWrap && (last == ' ' || last == 0 || last == 10) && !FOptNoAutoNbsp) return WriteBytes(nbsp);
@@ -473,6 +487,7 @@ bool TQzHTMLWriter::WriteChar(char16_t code) {
 bool TQzHTMLWriter::WriteHyphen() { return FSkipCell ? true : WriteBytes(FXHTMLMode ? "&#173;" : "&shy;"); }
 
 bool TQzHTMLWriter::WriteImage(TQzTextObj* obj) {
+    if (!EnsureCharAttr()) return false;
     const std::u16string hex = obj->GetExtraProp(u"data");
     const std::u16string source = obj->StoredSource();
     bool ok = WriteBytes("<img");
@@ -497,34 +512,65 @@ bool TQzHTMLWriter::WriteImage(TQzTextObj* obj) {
     return ok && WriteBytes(FXHTMLMode ? "/>" : ">");
 }
 
+bool TQzHTMLWriter::OpenPair(const char* tag, std::string_view markup) {
+    // Character tags close first and open again inside, so the elements nest.
+    if (!CloseCharTags() || !WriteBytes(markup)) return false;
+    FOpenPairs.emplace_back(tag);
+    return true;
+}
+
+bool TQzHTMLWriter::ClosePair(const char* tag) {
+    // A closing object whose opening one is not open in this paragraph writes nothing.
+    for (std::size_t i = FOpenPairs.size(); i-- > 0;) {
+        if (FOpenPairs[i] != tag) continue;
+        bool ok = CloseCharTags();
+        while (ok && FOpenPairs.size() > i) {
+            ok = WriteBytes("</" + FOpenPairs.back() + ">");
+            FOpenPairs.pop_back();
+        }
+        return ok;
+    }
+    return true;
+}
+
+bool TQzHTMLWriter::CloseAllPairs() {
+    bool ok = CloseCharTags();
+    while (ok && !FOpenPairs.empty()) {
+        ok = WriteBytes("</" + FOpenPairs.back() + ">");
+        FOpenPairs.pop_back();
+    }
+    return ok;
+}
+
 bool TQzHTMLWriter::WriteObject(TQzTextObj* obj, TParagraph* par, int pos) {
     if (FSkipCell || !obj) return true;
     if (obj->ObjType() == qzobjImage || obj->ObjType() == qzobjHorizontalLine) LastChar = 'x';  // content, not a blank
     switch (obj->ObjType()) {
     case qzobjHyperlink:
-        if (obj->IsClosing()) return WriteBytes("</a>");
-        {
-            bool ok = WriteBytes("<a") && WriteAttrW("href", obj->StoredSource());
-            if (!obj->Name().empty()) ok = ok && WriteAttrW("title", obj->Name());
+    case qzobjBookmark: {
+        if (obj->IsClosing()) return ClosePair("a");
+        if (std::find(FOpenPairs.begin(), FOpenPairs.end(), "a") != FOpenPairs.end() && !ClosePair("a")) return false;
+        std::string a = "<a";
+        if (obj->ObjType() == qzobjBookmark) {
+            // name and id: links with "#name" find it in either form.
+            a += AttrText("name", obj->Name()) + AttrText("id", obj->Name());
+        } else {
+            a += AttrText("href", obj->StoredSource());
+            if (!obj->Name().empty()) a += AttrText("title", obj->Name());
             for (const char16_t* extra : {u"target", u"rel", u"type"}) {
                 const std::u16string v = obj->GetExtraProp(extra);
-                if (!v.empty()) ok = ok && WriteAttrW(Utf16ToUtf8(extra), v);
+                if (!v.empty()) a += AttrText(Utf16ToUtf8(extra), v);
             }
-            return ok && WriteBytes(">");
         }
-    case qzobjBookmark:
-        if (obj->IsClosing()) return WriteBytes("</a>");
-        // name and id: links with "#name" find it in either form.
-        return WriteBytes("<a") && WriteAttrW("name", obj->Name()) && WriteAttrW("id", obj->Name()) && WriteBytes(">");
+        return OpenPair("a", a + ">");
+    }
     case qzobjSPANStyle:
-        if (obj->IsClosing()) return WriteBytes("</span>");
-        return WriteBytes("<span") && (obj->StoredSource().empty() || WriteAttrW("style", obj->StoredSource())) &&
-               WriteBytes(">");
-    case qzobjHorizontalLine: return WriteBytes(FXHTMLMode ? "<hr/>" : "<hr>");
+        if (obj->IsClosing()) return ClosePair("span");
+        return OpenPair("span", "<span" + (obj->StoredSource().empty() ? std::string() : AttrText("style", obj->StoredSource())) + ">");
+    case qzobjHorizontalLine: return CloseAllPairs() && WriteBytes(FXHTMLMode ? "<hr/>" : "<hr>");
     case qzobjMergeField:
-        if (obj->IsClosing()) return WriteBytes("</mergefield>");
-        return WriteBytes("<mergefield") && WriteAttrW("name", obj->Name()) && WriteAttrW("command", obj->StoredSource()) &&
-               WriteBytes(">");
+        if (obj->IsClosing()) return ClosePair("mergefield");
+        return OpenPair("mergefield", "<mergefield" + AttrText("name", obj->Name()) + AttrText("command", obj->StoredSource()) + ">");
     case qzobjImage:
         if (obj->ObjRef() && obj->GetExtraProp(u"data").empty() && obj->StoredSource().empty())
             return TQzCustomTextWriter::WriteObject(obj, par, pos);

@@ -43,17 +43,26 @@ private:
         int NumStyle = 0;
     };
     bool CloseCharTags();
+    bool EnsureCharAttr();  // opens the tags of FCurAttr when they are not open
     bool CloseLists(std::size_t downTo);
     bool OpenListFor(TParagraph* par);
     std::string ParCSS(TParagraph* par, bool cell) const;
     std::string Length(int twips) const;
     bool WriteAttr(std::string_view name, std::string_view value);
     bool WriteAttrW(std::string_view name, std::u16string_view value);
+    static std::string AttrText(std::string_view name, std::u16string_view value);  // ` name="value"`
     bool WriteImage(TQzTextObj* obj);
+    // Paired objects (links, bookmarks, span styles, merge fields) as elements that nest.
+    bool OpenPair(const char* tag, std::string_view markup);
+    bool ClosePair(const char* tag);
+    bool CloseAllPairs();
 
     std::vector<TNumRef> FNumStack;
     std::vector<std::size_t> FTableListBase;  // list depth at each open cell
     std::vector<std::string> FOpenChar;       // open character tags, innermost last
+    std::uint32_t FCurAttr = 0;               // attributes of the text being written
+    bool FAttrDirty = false;                  // their tags are not open yet
+    std::vector<std::string> FOpenPairs;      // open elements of paired objects, innermost last
     std::vector<std::string> FCloseParTag;    // element to close each open paragraph with
     int FSkipCell = 0;                        // inside a merged continuation cell
     char16_t LastChar = 0;
