@@ -591,6 +591,7 @@ void TQzToolsUndoObject::Apply() {
             while (before && IsRowOrTable(before)) before = before->prev();
             const bool cursorInside = cur.active_paragraph && par->Contains(cur.active_paragraph);
             par->DeleteParagraph();
+            par = before;  // the deleted paragraph is freed: the stale mark goes to the one before
             if (cursorInside) {
                 if (before) place(before, before->CharCount());
                 else place(block->FirstPar(), 0);

@@ -55,8 +55,13 @@ TQzRTFEngineBasis::TQzRTFEngineBasis(TQzDocumentLayout& layout) : FDoc(layout.Do
 
 void TQzRTFEngineBasis::Attach() {
     FDoc.SetRTFEngine(this, true);
-    if (!FDoc.Cursor().FLineSource) FDoc.Cursor().FLineSource = &FLineSource;
+    EnsureLineSource();
     if (!FDoc.Cursor().RTFData()) FDoc.Cursor().SetRTFData(FDoc.Body());
+}
+
+void TQzRTFEngineBasis::EnsureLineSource() {
+    // Every engine answers the same: paragraphs keep one layout record for all views.
+    if (!FDetached && !FDoc.Cursor().FLineSource) FDoc.Cursor().FLineSource = &FLineSource;
 }
 
 TQzRTFEngineBasis::~TQzRTFEngineBasis() {
@@ -72,17 +77,17 @@ void TQzRTFEngineBasis::DataNotification(TQzRTFDataCollection& doc, int code, vo
     switch (code) {
         case qzmsgReformat: {
             const auto* range = static_cast<const TQzEngineReformatRange*>(param);
-            if (!range || range->ObjectsChanged || range->FullReformat) FFieldSpans.Valid = false;
+            if (!range || range->ObjectsChanged || range->FullReformat) DropFieldSpans();
             break;
         }
         case qzmsgReformatAll: case qzmsgTextLoaded: case qzmsgClearStart: case qzmsgClearEnd: case qzmsgBlockDestroying:
         case qzmsgTextObjectGone: case qzmsgBlockAppended:
-            FFieldSpans.Valid = false;
+            DropFieldSpans();
             break;
         case qzmsgDestroying:
             // The document goes first: nothing may be touched any more.
             FDetached = true;
-            FFieldSpans = {};
+            FFieldSpans.clear();
             return;
         default:
             break;
@@ -114,8 +119,14 @@ void TQzRTFEngineBasis::EnableProtection() {
 
 const std::vector<TQzTextObj*>* TQzRTFEngineBasis::StackAtStart(TParagraph* par, TQzTextObjTypes types) {
     TQzRTFDataBlock* block = par->RTFDataBlock();
-    TFieldSpans& fs = FFieldSpans;
-    if (!fs.Valid || fs.StructureVersion != QzStructureVersion() || fs.Block != block || fs.Types != types) {
+    auto it0 = std::find_if(FFieldSpans.begin(), FFieldSpans.end(), [&](const TFieldSpans& f) { return f.Types == types; });
+    if (it0 == FFieldSpans.end()) {
+        if (FFieldSpans.size() >= 4) FFieldSpans.erase(FFieldSpans.begin());
+        FFieldSpans.emplace_back();
+        it0 = std::prev(FFieldSpans.end());
+    }
+    TFieldSpans& fs = *it0;
+    if (!fs.Valid || fs.StructureVersion != QzStructureVersion() || fs.Block != block) {
         fs.OpenAtStart.clear();
         fs.Block = block;
         fs.Types = types;

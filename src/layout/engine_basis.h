@@ -75,7 +75,7 @@ public:
     // Every such enclosing object, outermost first.
     std::vector<TQzTextObj*> OpenCodesAt(TParagraph* par, int posinpar, TQzTextObjTypes checkedCodes);
     // Text objects were added or removed without a notification: the field spans are built again.
-    void InvalidateFieldSpans() { FFieldSpans.Valid = false; }
+    void InvalidateFieldSpans() { DropFieldSpans(); }
     // How often the field spans were built (a test reads it).
     int FieldSpanBuilds() const { return FFieldSpanBuilds; }
     // Copies the protection switches into the cursor (its deletion checks and writing
@@ -92,7 +92,9 @@ protected:
         (void)param;
     }
     // Bookkeeping of edits: paragraphs holding objects changed.
-    void FieldSpansChanged() { FFieldSpans.Valid = false; }
+    void FieldSpansChanged() { DropFieldSpans(); }
+    // The cursor has a line source (an engine that installed it may have gone).
+    void EnsureLineSource();
     bool FDetached = false;
 
 private:
@@ -116,7 +118,12 @@ private:
         TQzRTFDataBlock* Block = nullptr;
         TQzTextObjTypes Types = 0;
         std::unordered_map<const TParagraph*, std::vector<TQzTextObj*>> OpenAtStart;
-    } FFieldSpans;
+    };
+    // One cache per set of types asked for (protection, hyperlinks under the mouse, moves).
+    std::vector<TFieldSpans> FFieldSpans;
+    void DropFieldSpans() {
+        for (TFieldSpans& f : FFieldSpans) f.Valid = false;
+    }
 };
 
 }  // namespace lumvex

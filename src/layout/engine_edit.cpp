@@ -76,10 +76,12 @@ class TQzRTFEngineEdit::TEditScope {
 public:
     TEditScope(TQzRTFEngineEdit& e, bool handlePaint) : e(e), handlePaint(handlePaint), outer(e.FBusy == 0) {
         ++e.FBusy;
+        e.EnsureLineSource();
         if (outer) {
             e.NeedFullReformat = false;
             e.FNeedNewPageReformat = false;
             e.FLastTypedPar = nullptr;
+            e.FStructureTrusted = true;
         }
     }
     ~TEditScope() {
@@ -129,14 +131,12 @@ bool TQzRTFEngineEdit::InputString(std::u16string_view text, bool handlePaint, i
         int pos = 0, len = 0;
         c.GetSelPosLen(pos, len);
         if (FProtSelStart < 0) {
-            FProtSelPar = c.block_s_par;
             FProtSelStart = pos;
             FProtSelLen = len;
         }
         if (c.IsSelected() && pos == FProtSelStart && len == FProtSelLen) return false;
         ProtectSelectionUntilUnselected = false;
         FProtSelStart = FProtSelLen = -1;
-        FProtSelPar = nullptr;
     }
     if (IgnoreNextXChars > 0) {
         const size_t drop = std::min(text.size(), static_cast<size_t>(IgnoreNextXChars));
@@ -173,7 +173,9 @@ bool TQzRTFEngineEdit::InputString(std::u16string_view text, bool handlePaint, i
         NeedFullReformat = block->FirstParOrNull() && !block->FirstParOrNull()->GetNext();
         if (!FAttrLoaded) LoadWritingAttr();
         if (all == u"\n" || all == u"\r" || all == u"\f") NeedFullReformat = true;
-        const bool undo = UndoOn();
+        // Keys make one undo step; plain typing goes to the compact typing records, which
+        // combine until a word ends.
+        const bool undo = UndoOn() && all.find_first_of(u"\r\f\b\x7f") != std::u16string::npos;
         if (undo) doc.StartUndolevel();
         struct LevelEnd {
             TQzRTFDataCollection& d;
@@ -240,6 +242,7 @@ bool TQzRTFEngineEdit::ClearSelectionForInput() {
         return true;
     }
     NeedFullReformat = true;
+    FStructureTrusted = false;
     const bool ok = c.ClearSelection(false, false, true);
     if (!ok && c.SectionIsProtected) return false;
     LoadWritingAttr();
@@ -498,9 +501,10 @@ bool TQzRTFEngineEdit::RemoveEmptyPar(TParagraph* p, bool backwards) {
             }
         }
         next->IncludeProp(paprMustReformat);
-    } else if (TParagraph* prev = PrevTextPar(p)) {
-        prev->IncludeProp(paprMustReformat);
     }
+    // The paragraph before is marked too: reformatting starts on a page that cannot hold the
+    // removed paragraph's lines before its own.
+    if (TParagraph* prev = PrevTextPar(p)) prev->IncludeProp(paprMustReformat);
     if (undo) doc.UndoBufferSaveTo(p, qzuInsertPar, false, 0, qzutDeleteText);
     const int targetPos = backwards ? target->CharCount() : 0;
     p->DeleteParagraph();
@@ -534,6 +538,14 @@ bool TQzRTFEngineEdit::JoinWithNext(TParagraph* p) {
     if (p->HasObjects() || next->HasObjects()) FieldSpansChanged();
     bool joined = false;
     if (sibling) {
+        // Two empty paragraphs that are the whole text: the cursor empties the block and p goes.
+        TQzRTFDataBlock* block = p->RTFDataBlock();
+        if (at == 0 && next->CharCount() == 0 && !next->ChildPar() && block && block->LastInnerPar() == next &&
+            FirstTextIn(block->FirstPar()) == p) {
+            NeedFullReformat = FNeedNewPageReformat = true;
+            FStructureTrusted = false;
+            return c.ClearTextInbetween(p, at, next, 0, undo);
+        }
         joined = c.ClearTextInbetween(p, at, next, 0, undo);
     } else {
         if (undo) doc.UndoBufferSaveTo(p, qzuReplaceParTotal, false, 0, qzutDeleteText);
@@ -551,6 +563,7 @@ bool TQzRTFEngineEdit::DeleteForward() {
     TQzRTFDataCursor& c = Cursor();
     if (c.IsSelected(true)) {
         NeedFullReformat = true;
+        FStructureTrusted = false;
         return c.ClearSelection(false, false, true);
     }
     if (c.IsSelected()) c.HideSelection();
@@ -573,6 +586,7 @@ bool TQzRTFEngineEdit::DeleteBack() {
     TQzRTFDataCursor& c = Cursor();
     if (c.IsSelected(true)) {
         NeedFullReformat = true;
+        FStructureTrusted = false;
         return c.ClearSelection(false, false, true);
     }
     if (c.IsSelected()) c.HideSelection();
@@ -628,9 +642,14 @@ bool TQzRTFEngineEdit::DeleteWord(bool forward) {
 
 void TQzRTFEngineEdit::DoReformatRange(TParagraph* first, TParagraph* last) {
     Layout().ReformatRange(*first, *last);
+    FLayoutStructureVersion = QzStructureVersion();
 }
 
 TQzEngineReformatRange TQzRTFEngineEdit::ReformatChanged(bool renumber) {
+    return ReformatStale(renumber, QzStructureVersion() == FLayoutStructureVersion);
+}
+
+TQzEngineReformatRange TQzRTFEngineEdit::ReformatStale(bool renumber, bool trusted) {
     TQzEngineReformatRange r;
     TQzRTFDataBlock* body = RTFData();
     for (TParagraph* p = body->FirstParOrNull(); p; p = p->GetNext()) {
@@ -641,11 +660,15 @@ TQzEngineReformatRange TQzRTFEngineEdit::ReformatChanged(bool renumber) {
         }
     }
     if (renumber) body->RenumberText(r.First);
-    if (r.First) {
+    if (r.First && trusted) {
         DoReformatRange(r.First, r.Last);
     } else {
-        // Nothing stale: another view formatted the change (or paragraphs went); page again.
+        // Nothing stale (another view formatted the change), or paragraphs may have gone
+        // where no stale mark tells: the old pages may name freed paragraphs, so the body is
+        // paged again from its start (stale paragraphs alone are measured).
         Layout().RepageAll();
+        FLayoutStructureVersion = QzStructureVersion();
+        r = {};
         r.FullReformat = true;
     }
     ReorderPaintPages();
@@ -660,6 +683,7 @@ void TQzRTFEngineEdit::ReformatAll(bool initializeAll) {
     }
     if (initializeAll || Layout().Pages().empty()) Layout().FormatAll();
     else Layout().RepageAll();
+    FLayoutStructureVersion = QzStructureVersion();
     ReorderPaintPages();
 }
 
@@ -681,7 +705,9 @@ void TQzRTFEngineEdit::AfterEdit(bool handlePaint) {
         DoReformatRange(FLastTypedPar, FLastTypedPar);
         ReorderPaintPages();
     } else {
-        range = ReformatChanged(FNeedNewPageReformat);
+        // Engine edits mark a live paragraph before every one they remove; a deleted
+        // selection may take tables and paragraphs with it unmarked.
+        range = ReformatStale(FNeedNewPageReformat, FStructureTrusted);
         range.FullReformat = true;
     }
     InvalidateBuffer();

@@ -160,6 +160,9 @@ private:
     bool MoveToText(TParagraph* par, int pos);
     void AfterMove(bool resetPaging);
     void DoReformatRange(TParagraph* first, TParagraph* last);
+    // The stale paragraphs; trusted: every removed paragraph had a stale one before it, so
+    // pages before the first stale one are sound (else the body is paged again from its start).
+    TQzEngineReformatRange ReformatStale(bool renumber, bool trusted);
     int PaintPageOfFormatted(int pageIndex) const;
     bool HitPage(const TQzVirtPage& page, TQzRTFDataBlock* block, int x, int y, TQzRTFPositionAtXY& result) const;
 
@@ -169,8 +172,9 @@ private:
     bool FPendingReformat = false;
     bool FPendingFull = false;
     bool FAttrLoaded = false;  // the writing attribute was loaded from a position
-    // The selection that ProtectSelectionUntilUnselected guards.
-    TParagraph* FProtSelPar = nullptr;
+    bool FStructureTrusted = true;  // the running action removed paragraphs only behind stale marks
+    std::uint64_t FLayoutStructureVersion = 0;  // structure version the pages were made at
+    // The selection (start, length) that ProtectSelectionUntilUnselected guards; -1: not taken yet.
     int FProtSelStart = -1, FProtSelLen = -1;
 };
 

@@ -203,11 +203,15 @@ bool TQzRTFEngineEdit::GetRTFPositionAtXY(int paintPageNr, int x, int y, TQzRTFP
         const TQzVirtPage& sp = *(*pages)[static_cast<size_t>(sel)];
         if (HitPage(sp, f.RTFData, x - (f.x - sp.FMarginLeft), y - (f.Y - sp.FMarginTop), result)) {
             result.PageNr = pageIndex;
+            if (TQzTextObj* link = OpenCodeAt(result.Par, result.PosInPar, QzObjTypeBit(qzobjHyperlink)))
+                result.PageHoverLink = link->Source();
             return true;
         }
     }
     if (want && want != RTFData()) return false;
-    return HitPage(page, RTFData(), x, y, result);
+    if (!HitPage(page, RTFData(), x, y, result)) return false;
+    if (TQzTextObj* link = OpenCodeAt(result.Par, result.PosInPar, QzObjTypeBit(qzobjHyperlink))) result.PageHoverLink = link->Source();
+    return true;
 }
 
 int TQzRTFEngineEdit::GetPageAtXY(int& x, int& y, TQzMouseMarginArea& area, bool useMargins) const {
@@ -379,6 +383,7 @@ void TQzRTFEngineEdit::AfterMove(bool resetPaging) {
 
 bool TQzRTFEngineEdit::c_move(TQzMoveMode mode, bool mark) {
     TQzRTFDataCursor& c = Cursor();
+    EnsureLineSource();
     if (!c.active_paragraph) {
         if (!RTFData()->FirstParOrNull()) return false;
         if (!c.RTFData()) c.SetRTFData(RTFData());
@@ -592,6 +597,7 @@ bool TQzRTFEngineEdit::MovePage(int dir, bool mark) {
 
 bool TQzRTFEngineEdit::c_pos(int x, int y, bool mark, bool scroll) {
     TQzRTFDataCursor& c = Cursor();
+    EnsureLineSource();
     TParagraph* par = nullptr;
     int pos = 0;
     if (!GetParAtXY(x, y, par, pos)) return false;

@@ -31,14 +31,12 @@ std::string Show(TQzRTFDataCollection& doc) {
         first = false;
         const bool cell = p->Cell() != nullptr;
         if (cell) out += "[";
-        const std::string text = Utf16ToUtf8(p->GetText());
         for (int i = 0; i <= p->CharCount(); ++i) {
             if (p == s && i == sp) out += "{";
             if (p == e && i == ep) out += "}";
             if (p == c.active_paragraph && i == c.active_posinpar) out += "^";
             if (i < p->CharCount()) out += Utf16ToUtf8(std::u16string(1, p->CharAt(i)));
         }
-        (void)text;
         if (cell) out += "]";
     }
     return out;
@@ -80,6 +78,10 @@ void Keys(TQzRTFEnginePaint& e, std::u16string_view script) {
         ASSERT_TRUE(found) << Utf16ToUtf8(std::u16string(cmd));
     }
 }
+
+struct TEngineDoc;
+TQzTextObj* AddField(TEngineDoc& d, int nr, int at, std::u16string_view inner, bool editable,
+                     TQzTextObjType type = qzobjMergeField);
 
 struct TEngineDoc : TDoc {
     std::unique_ptr<TQzRTFEnginePaint> engine;
@@ -392,8 +394,9 @@ TEST(EnginePositions, EveryCharacterRoundTripsThroughItsPoint) {
     }
 }
 
-TEST(EnginePositions, HeaderLinesAreHitInTheirFrame) {
+TEST(EnginePositions, HeaderLinesAndLinksAreHit) {
     TEngineDoc d({u"body"});
+    AddField(d, 0, 1, u"link", false, qzobjHyperlink)->SetSource(u"https://example.org/");
     TQzRTFDataBlock* h = d.doc->Append(qzIsHeader, qzraOnAllPages, u"", 0);
     h->FirstPar()->SetText(u"head");
     d.engine->ReformatAll(true);
@@ -403,23 +406,31 @@ TEST(EnginePositions, HeaderLinesAreHitInTheirFrame) {
     ASSERT_TRUE(d.engine->GetRTFPositionAtXY(xy.PaintPageNr, xy.X + 1, xy.Y + 1, hit));
     EXPECT_EQ(hit.RTFData, h);
     EXPECT_EQ(hit.PosInPar, 2);
+    EXPECT_EQ(hit.PageHoverLink, u"");
+    // The hyperlink under the point.
+    for (int pos : {3, 7}) {
+        ASSERT_TRUE(d.engine->GetXYPositionAtRTF(d.Par(0), pos, xy));
+        ASSERT_TRUE(d.engine->GetRTFPositionAtXY(xy.PaintPageNr, xy.X + 1, xy.Y + 1, hit));
+        EXPECT_EQ(hit.PageHoverLink, pos == 3 ? u"https://example.org/" : u"") << pos;
+    }
 }
 
-// Typing, Enter, page breaks and deletes in many places of a multi-page document: the
+// Typing, Enter, page breaks, deletes and selection deletes in many places of a multi-page document: the
 // engine's incremental layout equals a full layout of the same text after every key.
 TEST(EngineReformat, IncrementalEqualsFullAfterKeys) {
     std::vector<std::u16string> texts;
     for (int i = 0; i < 150; ++i) texts.push_back(std::u16string(static_cast<size_t>(i * 37 % 200), u'x') + u" end");
     TEngineDoc d(texts);
     std::mt19937 rng(11);
-    const std::u16string keys[] = {u"abc ", u"\r", u"\f", u"\b", u"\x7f", u"\r\r\r", u"\b\b\b\b", std::u16string(150, u'y')};
+    const std::u16string keys[] = {u"abc ", u"\r", u"\f", u"\b", u"\x7f", u"\r\r\r", u"\b\b\b\b", std::u16string(150, u'y'),
+                                   u"{SDown}{SDown}{SDown}x", u"{SUp}\b", u"{CtrlBS}{CtrlDel}"};
     for (int step = 0; step < 60; ++step) {
         std::vector<TParagraph*> pars;
         for (TParagraph* p = d.Body().FirstPar(); p; p = p->GetNext()) pars.push_back(p);
         TParagraph* p = pars[rng() % pars.size()];
         d.doc->Cursor().MoveTo(p, static_cast<int>(rng() % (p->CharCount() + 1)));
         const std::u16string& k = keys[rng() % std::size(keys)];
-        d.engine->InputString(k);
+        Keys(*d.engine, k);
         TQzDocumentLayout full(*d.doc);
         full.FormatAll();
         ASSERT_EQ(DumpLayout(d.engine->Layout()), DumpLayout(full)) << "step " << step << " key " << Utf16ToUtf8(k);
@@ -543,11 +554,11 @@ TEST(EngineProtection, ProtectedCharactersAndParagraphs) {
     EXPECT_EQ(asked, 2);
 }
 
-// A merge field pair around "name" in paragraph nr.
-TQzTextObj* AddField(TEngineDoc& d, int nr, int at, std::u16string_view inner, bool editable) {
+// A pair of objects of a type (a merge field by default) around inner in paragraph nr.
+TQzTextObj* AddField(TEngineDoc& d, int nr, int at, std::u16string_view inner, bool editable, TQzTextObjType type) {
     TParagraph* p = d.Par(nr);
-    auto open = std::make_unique<TQzTextObj>(qzobjMergeField);
-    auto close = std::make_unique<TQzTextObj>(qzobjMergeField);
+    auto open = std::make_unique<TQzTextObj>(type);
+    auto close = std::make_unique<TQzTextObj>(type);
     TQzTextObj* o = open.get();
     TQzTextObj* c = close.get();
     o->SetMode(QzModeBit(qzobjUsedPairwise) | QzModeBit(qzobjIsOpening) | (editable ? QzModeBit(qzobjWithinEditable) : 0));
