@@ -181,6 +181,21 @@ bool IsOtherFontCode(int code) { return code > QzAT_CharFont && code <= QzAT_Max
 }  // namespace
 
 std::string QzNativePropsText(const TQzTextStyle& set, bool abbreviated) {
+    // Two reserved codes share their abbreviation with an earlier code, which a reader would
+    // take: in the abbreviated form they go out by number.
+    static constexpr int kSharedAbbreviation[] = {158, 167};
+    if (abbreviated && (set.AHasAttrib(kSharedAbbreviation[0]) || set.AHasAttrib(kSharedAbbreviation[1]))) {
+        TUndoPause pause(set.RTFProps());
+        std::unique_ptr<TQzTextStyle> copy = set.CreateStyleCopy();
+        std::string tail;
+        for (const int code : kSharedAbbreviation) {
+            int v = 0;
+            if (!copy->AGet(code, v)) continue;
+            tail += "P" + std::to_string(code) + ":" + std::to_string(v) + ";";
+            copy->ADel(code);
+        }
+        return QzNativePropsText(*copy, abbreviated) + tail;
+    }
     std::string text = set.AGetQzSS(false, true, true, false, abbreviated);
     TQzRTFProps* props = set.RTFProps();
     bool fonts = false;

@@ -386,6 +386,8 @@ TParagraph* TZORVANEReader::OpenParagraph(const TQzCustomHTMLTag& tag, TQzParagr
         return nullptr;
     }
     const std::u16string& name = tag.NameLowercase();
+    if (!isCell && type != qzIsTableRow)
+        while (!FOpen.empty() && FOpen.back().autoCreated) FOpen.pop_back();  // a repaired table ends here
     TParagraph* parent = FOpen.empty() ? nullptr : FOpen.back().par;
     if (isCell) {
         parent = EnsureRow();
@@ -783,11 +785,21 @@ TQzTextObj* TZORVANEReader::AddObject(std::unique_ptr<TQzTextObj> obj, int ch) {
 
 void TZORVANEReader::ObjectProperties(TQzTextObj& obj, const TQzCustomHTMLTag& tag) {
     std::string text;
-    if (PropText(tag, u"qzsty", text) || PropText(tag, u"wsty", text)) obj.ASetQzSS(text);
+    if (PropText(tag, u"qzsty", text) || PropText(tag, u"wsty", text)) {
+        try {
+            obj.ASetQzSS(text);
+        } catch (const Error&) {
+            // an own style inside the text needs the object in its paragraph: it comes with "style"
+        }
+    }
     if (tag.HasParam(u"class")) obj.SetStyleName(tag.NormalizedParamString(u"class"));
-    if (PropText(tag, u"style", text)) obj.MakeStyle(true)->ASetQzSS(text, false, false, false);
     if (tag.HasParam(u"params")) obj.SetParams(tag.NormalizedParamString(u"params"));
     if (tag.HasParam(u"extra")) *obj.MakeExtra(true) = QzFromCommaText(tag.NormalizedParamString(u"extra"));
+}
+
+void TZORVANEReader::ObjectStyle(TQzTextObj& obj, const TQzCustomHTMLTag& tag) {
+    std::string text;
+    if (PropText(tag, u"style", text)) obj.MakeStyle(true)->ASetQzSS(text, false, false, false);
 }
 
 TQzTextObj* TZORVANEReader::SingleObject(const TQzCustomHTMLTag& tag) {
@@ -797,7 +809,9 @@ TQzTextObj* TZORVANEReader::SingleObject(const TQzCustomHTMLTag& tag) {
     if (obj->ObjType() == qzobjImage && FOptNoImages) return nullptr;
     if (obj->ObjType() == qzobjMergeField && FOptNoMergeFields) return nullptr;
     const int ch = tag.ParamValue(u"ch", tag.ParamValue(u"anchor", QzObjCharSingle));
-    return AddObject(std::move(obj), ch);
+    TQzTextObj* raw = AddObject(std::move(obj), ch);
+    if (raw) ObjectStyle(*raw, tag);
+    return raw;
 }
 
 void TZORVANEReader::BeginPair(const TQzCustomHTMLTag& tag) {
@@ -808,7 +822,9 @@ void TZORVANEReader::BeginPair(const TQzCustomHTMLTag& tag) {
     obj->SetMode((obj->Mode() | QzModeBit(qzobjUsedPairwise) | QzModeBit(qzobjIsOpening)) & ~QzModeBit(qzobjIsClosing));
     const int newTag = obj->NewTag();
     TQzTextObj* raw = AddObject(std::move(obj), tag.ParamValue(u"ch", QzObjCharSingle));
-    if (raw) FObjectMap[tag.ParamValue(u"tag", 0)].push_back({raw, newTag});
+    if (!raw) return;
+    ObjectStyle(*raw, tag);
+    FObjectMap[tag.ParamValue(u"tag", 0)].push_back({raw, newTag});
 }
 
 void TZORVANEReader::EndPair(const TQzCustomHTMLTag& tag) {

@@ -92,6 +92,7 @@ private:
     // Objects.
     TQzTextObj* AddObject(std::unique_ptr<TQzTextObj> obj, int ch);
     void ObjectProperties(TQzTextObj& obj, const TQzCustomHTMLTag& tag);
+    void ObjectStyle(TQzTextObj& obj, const TQzCustomHTMLTag& tag);  // once obj is in its paragraph
     TQzTextObj* SingleObject(const TQzCustomHTMLTag& tag);
     void BeginPair(const TQzCustomHTMLTag& tag);
     void EndPair(const TQzCustomHTMLTag& tag);
