@@ -171,6 +171,15 @@ TEST(NativeFormat, OnlyBodyLeavesHeadersOut) {
     const std::string all = test::WriteNative(d.doc);
     EXPECT_NE(all.find("<element kind=\"Header\" Range=\"OnAllPages\">"), std::string::npos) << all;
     EXPECT_EQ(test::WriteNative(d.doc, "-onlybody,").find("<element"), std::string::npos);
+    // A header written on its own goes out without the body.
+    TQzRTFDataBlock* header = d.doc.FindAny(1u << qzIsHeader, ~0u);
+    ASSERT_NE(header, nullptr);
+    TQzMemoryStream alone;
+    TQzSaveParams params;
+    params.FormatName = "ZORVANE";
+    ASSERT_TRUE(QzSaveToStream(d.doc, header, alone, params));
+    EXPECT_EQ(alone.Data().find("body"), std::string::npos) << alone.Data();
+    EXPECT_NE(alone.Data().find(">head</div>"), std::string::npos) << alone.Data();
     // Reading with only the body skips the header block, tags and text alike.
     const TReadResult r = ReadText(all, "-onlybody,");
     EXPECT_EQ(r.dump.find("text \"head\""), std::string::npos) << r.dump;
@@ -232,6 +241,10 @@ const TSnippet kSnippets[] = {
     {"element_kinds", R"(<element kind="Sidebar" Range="OnAllPages"><div>s</div></element><element kind="Footer" Range="Sometimes"><div>f</div></element><div>b</div>)",
      {"block footer disabled", "block owner-selected all-pages"},
      {"Wrong parameters for <Element>"}},
+    // A block of kind "Body" is more text of the body.
+    {"body_element", R"(<div>a</div><element kind="Body" Range="OnAllPages"><div>b</div></element><div>c</div>)",
+     {"text \"a\"\n    run 0+1\n  par\n    text \"b\"\n    run 0+1\n  par\n    text \"c\""},
+     {}},
     // Sections: the file's ids are mapped, a paragraph naming one starts it.
     {"sections", R"(<SectionPageFormat id=9 qzcss="paperw:5000;"/><div section=9>a</div><div section=3>b</div>)",
      {"section 1 ", "par section 1 [new-section]\n"},

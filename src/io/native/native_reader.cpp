@@ -501,6 +501,13 @@ void TZORVANEReader::StartElement(const TQzCustomHTMLTag& tag) {
     if (FInElement) EndElement();  // blocks do not nest
     int kind = IndexOfName(QzNativeKindNames, tag.NormalizedParamString(u"kind"));
     if (kind < 0) kind = qzIsOwnerSelected;
+    if (kind == qzIsBody) {  // more text of the body: it goes on at the end
+        SetWorkBlock(FRTFData);
+        for (TParagraph* p = FRTFData->FirstParOrNull(); p; p = p->NextPar()) FCurrentParagraph = p;
+        FOpen.clear();
+        FIgnoredOpen = 0;
+        return;
+    }
     FReturns.push_back(Save(false));
     FInElement = true;
     FOpen.clear();
@@ -553,11 +560,14 @@ void TZORVANEReader::StartFootnote(const TQzCustomHTMLTag& tag) {
     std::string props;
     if (PropText(tag, u"qzsty", props)) obj->ASetQzSS(props);
     obj->_SetObjType(qzobjFootnote);
+    // The note keeps its name unless the document has a block of that name already.
+    if (!FBlockNamesKnown) {
+        for (int i = 0; i < FRTFDataCollection->BlockCount(); ++i) FBlockNames.insert(FRTFDataCollection->Block(i)->FName);
+        FBlockNamesKnown = true;
+    }
     std::u16string name = obj->Name();
-    // The note keeps its name unless the document has a note of that name already.
-    if (name.empty() || FRTFDataCollection->Find(qzIsFootnote, qzraNamed, name, 0) ||
-        FRTFDataCollection->FindAnyName(name))
-        name = FRTFDataCollection->UniqueName(qzIsFootnote, u"FOOT_");
+    while (name.empty() || FBlockNames.count(name)) name = u"FOOT_" + Utf8ToUtf16(std::to_string(++FFootnoteNr));
+    FBlockNames.insert(name);
     obj->SetName(name);
     if (!AddObject(std::move(obj), QzObjCharSingle)) {
         ++FIgnoredFeet;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "io/reader_base.h"
@@ -120,6 +121,9 @@ private:
     std::unordered_map<int, int> FGroupMap;       // outline group in the file -> group here
     std::unordered_map<int, std::vector<TPairEntry>> FObjectMap;  // pair tag in the file -> open pairs
     std::vector<TQzRTFDataBlock*> FLoadedBlocks;
+    std::unordered_set<std::u16string> FBlockNames;  // names of the document's blocks, for new notes
+    bool FBlockNamesKnown = false;
+    int FFootnoteNr = 0;                          // last number of a note named here
     std::vector<std::pair<int, int>> FPendingBases;  // style id, number of its base in the file  // blocks this run wrote into
 };
 

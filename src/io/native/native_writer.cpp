@@ -267,6 +267,8 @@ bool TZORVANEWriter::WriteStyleTag(const TQzRTFStyleElement& style) {
 
 bool TZORVANEWriter::WriteElementStart(TQzRTFDataBlock* block) {
     const TQzPagePropertyKind kind = block->Kind();
+    // Another block written on its own (a copy of a header, say) goes out without the rest.
+    if (!body || body->Kind() != qzIsBody) return false;
     if (FOptOnlyBody && kind != qzIsBody) return false;
     if (kind == qzIsOwnerSelected && block->FRange == qzraNamed) return false;
     FOpenObjects.clear();
