@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Saves and loads the model of a generated RTF file in the native format and in RTF with lumvex-cli:
-# prints wall times (median), the native/RTF ratio of loading and of saving the same model, and the
+# prints wall and CPU times (median), the native/RTF ratio of loading and of saving the same model
+# (by wall time, and by CPU time, which a machine shared with other work disturbs less), and the
 # peak memory of a native load per byte of the native file.
 #   bench/native_big.sh [SIZE_MB] [RUNS]      (LUMVEX_CLI=path uses that binary, BENCH_DIR the data folder)
 set -euo pipefail
@@ -30,27 +31,29 @@ cmds = {
 }
 
 def run_timed(cmd):
-    """Wall time and peak resident memory of one run."""
-    r = subprocess.run(["/usr/bin/time", "-f", "%e %M", "bash", "-c", cmd], capture_output=True, text=True)
+    """Wall time, CPU time (user + system) and peak resident memory of one run."""
+    r = subprocess.run(["/usr/bin/time", "-f", "%e %U %S %M", "bash", "-c", cmd], capture_output=True, text=True)
     if r.returncode != 0:
         raise SystemExit(f"failed: {cmd}\n{r.stderr[-2000:]}")
-    wall, rss_kb = r.stderr.strip().splitlines()[-1].split()
-    return float(wall), int(rss_kb) * 1024
+    wall, user, system, rss_kb = r.stderr.strip().splitlines()[-1].split()
+    return float(wall), float(user) + float(system), int(rss_kb) * 1024
 
 results = {}
 for name, cmd in cmds.items():
     samples = [run_timed(cmd) for _ in range(runs)]
-    results[name] = (statistics.median(s[0] for s in samples), max(s[1] for s in samples))
+    results[name] = (statistics.median(s[0] for s in samples), statistics.median(s[1] for s in samples),
+                     max(s[2] for s in samples))
 
 rtf_size, native_size = os.path.getsize(big), os.path.getsize(native)
-print(f"input: {big} ({rtf_size / 1e6:.1f} MB), native file {native_size / 1e6:.1f} MB; median wall time of {runs} runs")
-for name, (t, rss) in results.items():
-    print(f"  {name:24s} {t:8.2f} s  peak {rss / 1e6:7.0f} MB")
-load_rtf, load_native = results["load rtf"][0], results["load native"][0]
-save_rtf = max(results["load rtf + save rtf"][0] - load_rtf, 1e-3)
-save_native = max(results["load rtf + save native"][0] - load_rtf, 1e-3)
-print(f"  save alone (load+save - load): rtf {save_rtf:.2f} s, native {save_native:.2f} s")
-print(f"rtf load / native load:  {load_rtf / load_native:5.2f} x  (goal >= 1)")
-print(f"rtf save / native save:  {save_rtf / save_native:5.2f} x  (goal >= 1)")
-print(f"native load peak memory: {results['load native'][1] / native_size:5.2f} x the native file  (goal <= 4)")
+print(f"input: {big} ({rtf_size / 1e6:.1f} MB), native file {native_size / 1e6:.1f} MB; medians of {runs} runs")
+for name, (t, cpu, rss) in results.items():
+    print(f"  {name:24s} wall {t:8.2f} s  cpu {cpu:7.2f} s  peak {rss / 1e6:7.0f} MB")
+for k, label in ((0, "wall"), (1, "cpu")):
+    load_rtf, load_native = results["load rtf"][k], results["load native"][k]
+    save_rtf = max(results["load rtf + save rtf"][k] - load_rtf, 1e-3)
+    save_native = max(results["load rtf + save native"][k] - load_rtf, 1e-3)
+    print(f"{label}: save alone (load+save - load): rtf {save_rtf:.2f} s, native {save_native:.2f} s")
+    print(f"{label}: rtf load / native load:  {load_rtf / load_native:5.2f} x  (goal >= 1)")
+    print(f"{label}: rtf save / native save:  {save_rtf / save_native:5.2f} x  (goal >= 1)")
+print(f"native load peak memory: {results['load native'][2] / native_size:5.2f} x the native file  (goal <= 4)")
 PY

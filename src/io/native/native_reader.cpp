@@ -2,6 +2,7 @@
 #include "io/native/native_reader.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "base/limits.h"
 #include "base/unicode.h"
@@ -91,6 +92,24 @@ bool EntityChar(std::u16string_view name, char32_t& ch) {
     return !name.empty() && NamedEntity(name, ch);
 }
 
+// A bare number value ("-12"); def when it is none.
+int IntValue(std::u16string_view v, int def) {
+    if (!v.empty() && (v.front() == '"' || v.front() == '\'')) v = v.substr(1, v.size() >= 2 ? v.size() - 2 : 0);
+    bool negative = false;
+    if (!v.empty() && (v.front() == '-' || v.front() == '+')) {
+        negative = v.front() == '-';
+        v.remove_prefix(1);
+    }
+    if (v.empty() || v.size() > 10) return def;
+    long long n = 0;
+    for (const char16_t c : v) {
+        if (c < '0' || c > '9') return def;
+        n = n * 10 + (c - '0');
+    }
+    if (n > INT_MAX) return def;
+    return static_cast<int>(negative ? -n : n);
+}
+
 template <std::size_t N>
 int IndexOfName(const std::string_view (&names)[N], std::u16string_view value) {
     for (std::size_t i = 0; i < N; ++i)
@@ -152,8 +171,10 @@ void TZORVANEReader::ReadDocument() {
             continue;
         } else if (c == '&') {
             ReadEntity();
-        } else if (c != 13 && c != 10) {  // line ends between tags are layout of the file
+        } else if (c >= 0x80) {
             FText += QzNativeCp1252Char(static_cast<std::uint8_t>(c));
+        } else if (c != 13 && c != 10) {  // line ends between tags are layout of the file
+            FText += static_cast<char16_t>(c);
         }
     }
 }
@@ -169,8 +190,24 @@ void TZORVANEReader::FlushText() {
 }
 
 void TZORVANEReader::ReadEntity() {
+    // "&#n;" is what the writer puts out for every character beyond ASCII: read it straight.
+    int c = ReadByte();
+    if (c == '#') {
+        char32_t v = 0;
+        int digits = 0, d;
+        while ((d = ReadByte()) >= '0' && d <= '9' && digits < 7) {
+            v = v * 10 + static_cast<char32_t>(d - '0');
+            ++digits;
+        }
+        if (d == ';' && digits > 0 && v >= 1 && v <= 0x10FFFF) {
+            AppendScalar(FText, v);
+            return;
+        }
+        UnreadChars(digits + 1 + (d >= 0 ? 1 : 0));
+    } else if (c >= 0) {
+        UnreadChars(1);
+    }
     std::u16string name;
-    int c;
     while ((c = ReadByte()) >= 0 && c != ';' && c > 32 && c != '<' && c != '&' && name.size() < 32)
         name += static_cast<char16_t>(c);
     const bool semicolon = c == ';';
@@ -241,7 +278,8 @@ void TZORVANEReader::ReadMarkup() {
 void TZORVANEReader::EmptyTag(const TQzCustomHTMLTag& tag) {
     const std::u16string& name = tag.NameLowercase();
     if (name == u"c") {
-        const int nr = tag.ParamValue(u"nr", 0);
+        const int nr = tag.ParamCount() == 1 && tag.ParamName(0) == u"nr" ? IntValue(tag.ParamRawValue(0), 0)
+                                                                        : tag.ParamValue(u"nr", 0);
         if (nr >= 1 && static_cast<std::size_t>(nr) <= FCharAttrNr.size()) {
             FAttrInterface->SetCharAttr(FCharAttrNr[static_cast<std::size_t>(nr) - 1]);
         } else if (const auto it = FCharAttrSparse.find(nr); it != FCharAttrSparse.end()) {
@@ -418,29 +456,41 @@ TParagraph* TZORVANEReader::OpenParagraph(const TQzCustomHTMLTag& tag, TQzParagr
 void TZORVANEReader::ApplyParagraphAttributes(TParagraph& par, const TQzCustomHTMLTag& tag) {
     FAttrInterface->Clear();  // every paragraph starts without character attributes
     par.FLoadedCharAttr = 0;
-    if (const int cs = tag.ParamValue(u"cs", 0); cs > 0) {
+    // One pass over the attributes, applied in their order of meaning.
+    int cs = 0, mode = 0, section = 0, base = 0, nsty = 0;
+    bool name = false, cls = false, hasNsty = false;
+    for (int i = 0; i < tag.ParamCount(); ++i) {
+        const std::u16string& n = tag.ParamName(i);
+        if (n == u"cs") cs = IntValue(tag.ParamRawValue(i), 0);
+        else if (n == u"mode") mode = IntValue(tag.ParamRawValue(i), 0);
+        else if (n == u"section") section = IntValue(tag.ParamRawValue(i), 0);
+        else if (n == u"base") base = IntValue(tag.ParamRawValue(i), 0);
+        else if (n == u"nsty") nsty = IntValue(tag.ParamRawValue(i), 0), hasNsty = true;
+        else if (n == u"name") name = true;
+        else if (n == u"class") cls = true;
+    }
+    if (cs > 0) {
         if (static_cast<std::size_t>(cs) <= FCharAttrNr.size()) par.FLoadedCharAttr = FCharAttrNr[static_cast<std::size_t>(cs) - 1];
         else if (const auto it = FCharAttrSparse.find(cs); it != FCharAttrSparse.end()) par.FLoadedCharAttr = it->second;
     }
-    if (const int mode = tag.ParamValue(u"mode", 0); mode > 0)
-        par.IncludeProps(QzNativePropsOfMode(static_cast<std::uint32_t>(mode), !FOptNoPageBreaks));
-    if (const int section = tag.ParamValue(u"section", 0); section != 0) {
+    if (mode > 0) par.IncludeProps(QzNativePropsOfMode(static_cast<std::uint32_t>(mode), !FOptNoPageBreaks));
+    if (section != 0) {
         if (const auto it = FSectionMap.find(section); it != FSectionMap.end()) {
             par.SectionID = it->second;
             par.IncludeProp(paprNewSection);
         }
     }
-    if (tag.HasParam(u"name")) par.StoreName(tag.NormalizedParamString(u"name"));
-    if (tag.HasParam(u"class")) {
+    if (name) par.StoreName(tag.NormalizedParamString(u"name"));
+    if (cls) {
         if (const int id = FRTFProps->ParStyles().GetID(tag.NormalizedParamString(u"class")); id > 0)
             par.SetStyle(id, false, false);
-    } else if (const int id = StyleIdOfNr(tag.ParamValue(u"base", 0)); id > 0) {
+    } else if (const int id = StyleIdOfNr(base); id > 0) {
         par.SetStyle(id, false, false);
     }
     ReadProps(tag, par);
     int number = 0;
-    if (tag.HasParam(u"nsty")) par.ASet(QzAT_NumberStyle, MappedNumberNr(tag.ParamValue(u"nsty", 0)));
-    else if (par.AGet(QzAT_NumberStyle, number) && number > 0) par.ASet(QzAT_NumberStyle, MappedNumberNr(number));
+    if (hasNsty) par.ASet(QzAT_NumberStyle, MappedNumberNr(nsty));
+    else if (!FNumberMap.empty() && par.AGet(QzAT_NumberStyle, number) && number > 0) par.ASet(QzAT_NumberStyle, MappedNumberNr(number));
 }
 
 void TZORVANEReader::Reparent(TParagraph* closed) {
