@@ -10,34 +10,12 @@
 #include "document/cursor.h"
 #include "document/doc_undo.h"
 #include "document/paragraph.h"
+#include "layout/engine_pars.h"
 #include "layout/layout_types.h"
 
 namespace lumvex {
 
 namespace {
-
-bool IsStructural(const TParagraph* p) {
-    return p->ParagraphType() == qzIsTable || p->ParagraphType() == qzIsTableRow;
-}
-
-bool IsTextPar(const TParagraph* p) { return p && !IsStructural(p) && !p->HasProp(paprColMerge); }
-
-TParagraph* NextTextPar(const TParagraph* p) {
-    for (TParagraph* q = p ? p->GetNext() : nullptr; q; q = q->GetNext())
-        if (IsTextPar(q)) return q;
-    return nullptr;
-}
-
-TParagraph* PrevTextPar(const TParagraph* p) {
-    for (TParagraph* q = p ? p->prev() : nullptr; q; q = q->prev())
-        if (IsTextPar(q)) return q;
-    return nullptr;
-}
-
-TParagraph* FirstTextIn(TParagraph* p) {
-    while (p && !IsTextPar(p)) p = p->GetNext();
-    return p;
-}
 
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
@@ -150,7 +128,7 @@ bool TQzRTFEngineEdit::InputString(std::u16string_view text, bool handlePaint, i
         return true;
     }
     if (!c.RTFData()) c.SetRTFData(RTFData());
-    if (!c.active_paragraph) c.MoveTo(FirstTextIn(c.RTFData()->FirstPar()), 0, false);
+    if (!c.active_paragraph) c.MoveTo(QzFirstTextIn(c.RTFData()->FirstPar()), 0, false);
     if (!c.active_paragraph) return false;
     doc.FModified = true;
     if (OnEditStart) OnEditStart(*this);
@@ -212,7 +190,7 @@ bool TQzRTFEngineEdit::InputString(std::u16string_view text, bool handlePaint, i
     } catch (...) {
         // The document stays formatted and the cursor in text.
         ReformatAll(false);
-        if (TParagraph* first = FirstTextIn(RTFData()->FirstParOrNull())) c.SetPosition(first, 0);
+        if (TParagraph* first = QzFirstTextIn(RTFData()->FirstParOrNull())) c.SetPosition(first, 0);
         throw;
     }
     return done;
@@ -222,7 +200,7 @@ bool TQzRTFEngineEdit::InsertWideString(std::u16string_view text, bool handlePai
     if (!RTFData()->FirstParOrNull() || text.empty()) return false;
     TQzRTFDataCursor& c = Cursor();
     if (!c.RTFData()) c.SetRTFData(RTFData());
-    if (!c.active_paragraph) c.MoveTo(FirstTextIn(c.RTFData()->FirstPar()), 0, false);
+    if (!c.active_paragraph) c.MoveTo(QzFirstTextIn(c.RTFData()->FirstPar()), 0, false);
     if (!c.active_paragraph) return false;
     Document().FModified = true;
     TEditScope scope(*this, handlePaint);
@@ -329,7 +307,7 @@ bool TQzRTFEngineEdit::InputEnter() {
         TParagraph* table = cell->ParentTable();
         // Enter at the very start of a table that opens the text: an empty paragraph before it.
         if (table && !table->ParentPar() && !table->PrevPar() && pos == 0 && p == cell &&
-            cell == FirstTextIn(table)) {
+            cell == QzFirstTextIn(table)) {
             TParagraph* n = table->PrependNewPar(true);
             n->SetParagraphType(qzIsSTDPar);
             n->FLoadedCharAttr = doc.DefaultAttr() ? doc.DefaultAttr()->GetCharAttr() & QzCF_IndexMask : 0;
@@ -345,6 +323,17 @@ bool TQzRTFEngineEdit::InputEnter() {
             if (undo) doc.UndoBufferSaveTo(n, qzuDeletePar, false, 0, qzutInput);
             c.MoveTo(n, 0);
             c.ShowCAtLineEnd = false;
+            return true;
+        }
+        // The row-insert option: an empty copy of the row goes below it.
+        if (InsertRowOnEnter) {
+            TParagraph* row = p->ParentRow();
+            TParagraph* copy = row->CreateCopy(row->RTFDataBlock(), true, false);
+            row->SetNextPar(copy);
+            for (TParagraph* q = copy; q && copy->Contains(q); q = q->GetNext())
+                q->ExcludeProps(PaprBit(paprIsSelected) | PaprBit(paprCellIsSelected) | PaprBit(paprNewPage));
+            if (undo) doc.UndoBufferSaveTo(copy, qzuDeletePar, false, 0, qzutInput);
+            c.MoveTo(QzFirstTextIn(copy), 0);
             return true;
         }
     }
@@ -480,8 +469,8 @@ bool TQzRTFEngineEdit::DeleteCharsAt(TParagraph* p, int from, int to) {
 bool TQzRTFEngineEdit::RemoveEmptyPar(TParagraph* p, bool backwards) {
     TQzRTFDataCollection& doc = Document();
     if (p->CharCount() != 0 || p->Cell() || p->HasChildren() || !doc.MayDeletePar(p, p->ParagraphType())) return false;
-    TParagraph* next = p->NextPar() && IsTextPar(p->NextPar()) ? p->NextPar() : nullptr;
-    TParagraph* target = backwards ? PrevTextPar(p) : NextTextPar(p);
+    TParagraph* next = p->NextPar() && QzIsTextPar(p->NextPar()) ? p->NextPar() : nullptr;
+    TParagraph* target = backwards ? QzPrevTextPar(p) : QzNextTextPar(p);
     if (!target) return false;
     if (IsProtected(p, 0) & qzNoDeletePar) return false;
     const bool undo = UndoOn();
@@ -504,7 +493,7 @@ bool TQzRTFEngineEdit::RemoveEmptyPar(TParagraph* p, bool backwards) {
     }
     // The paragraph before is marked too: reformatting starts on a page that cannot hold the
     // removed paragraph's lines before its own.
-    if (TParagraph* prev = PrevTextPar(p)) prev->IncludeProp(paprMustReformat);
+    if (TParagraph* prev = QzPrevTextPar(p)) prev->IncludeProp(paprMustReformat);
     if (undo) doc.UndoBufferSaveTo(p, qzuInsertPar, false, 0, qzutDeleteText);
     const int targetPos = backwards ? target->CharCount() : 0;
     p->DeleteParagraph();
@@ -517,7 +506,7 @@ bool TQzRTFEngineEdit::RemoveEmptyPar(TParagraph* p, bool backwards) {
 bool TQzRTFEngineEdit::JoinWithNext(TParagraph* p) {
     TQzRTFDataCollection& doc = Document();
     TQzRTFDataCursor& c = Cursor();
-    TParagraph* next = NextTextPar(p);
+    TParagraph* next = QzNextTextPar(p);
     if (!next) return false;
     const bool sibling = next == p->NextPar();
     const bool firstChild = next == p->ChildPar();
@@ -541,7 +530,7 @@ bool TQzRTFEngineEdit::JoinWithNext(TParagraph* p) {
         // Two empty paragraphs that are the whole text: the cursor empties the block and p goes.
         TQzRTFDataBlock* block = p->RTFDataBlock();
         if (at == 0 && next->CharCount() == 0 && !next->ChildPar() && block && block->LastInnerPar() == next &&
-            FirstTextIn(block->FirstPar()) == p) {
+            QzFirstTextIn(block->FirstPar()) == p) {
             NeedFullReformat = FNeedNewPageReformat = true;
             FStructureTrusted = false;
             return c.ClearTextInbetween(p, at, next, 0, undo);
@@ -600,7 +589,7 @@ bool TQzRTFEngineEdit::DeleteBack() {
         if (IsLowSurrogate(p->CharAt(start)) && start > 0 && IsHighSurrogate(p->CharAt(start - 1))) --start;
         ok = DeleteCharsAt(p, start, pos);
     } else {
-        TParagraph* prev = PrevTextPar(p);
+        TParagraph* prev = QzPrevTextPar(p);
         if (prev && (prev == p->PrevPar() || prev == p->ParentPar())) ok = JoinWithNext(prev);
     }
     if (ok) LoadWritingAttr();
@@ -653,7 +642,7 @@ TQzEngineReformatRange TQzRTFEngineEdit::ReformatStale(bool renumber, bool trust
     TQzEngineReformatRange r;
     TQzRTFDataBlock* body = RTFData();
     for (TParagraph* p = body->FirstParOrNull(); p; p = p->GetNext()) {
-        if (IsStructural(p)) continue;
+        if (QzIsStructuralPar(p)) continue;
         if (!ParLayoutOrNull(*p) || p->HasProp(paprMustInit) || p->HasProp(paprMustReformat)) {
             if (!r.First) r.First = p;
             r.Last = p;

@@ -64,6 +64,7 @@ public:
     int pre_codepage = 0, pre_charset = 0;   // last code page given with input and its charset
     TParagraph* FLastTypedPar = nullptr;     // paragraph of the last typed character
     bool KeepNumberingOnEnter = false;       // Enter on an empty numbered paragraph keeps the number
+    bool InsertRowOnEnter = false;           // Enter in a table inserts an empty copy of the row below
     // Types text at the cursor, replacing the selection. Characters 13 (Enter), 12 (page break),
     // 8 (Backspace) and 127 (Delete) act as those keys; the runs between them are inserted
     // whole. codePage 0 keeps the writing attribute's character set. Answers false when

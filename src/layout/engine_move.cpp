@@ -9,31 +9,12 @@
 #include "document/paragraph.h"
 #include "document/text_obj.h"
 #include "layout/engine_edit.h"
+#include "layout/engine_pars.h"
 #include "layout/layout_types.h"
 
 namespace lumvex {
 
 namespace {
-
-bool IsStructural(const TParagraph* p) {
-    return p->ParagraphType() == qzIsTable || p->ParagraphType() == qzIsTableRow;
-}
-bool IsTextPar(const TParagraph* p) { return p && !IsStructural(p) && !p->HasProp(paprColMerge); }
-
-TParagraph* FirstTextIn(TParagraph* p) {
-    while (p && !IsTextPar(p)) p = p->GetNext();
-    return p;
-}
-TParagraph* NextTextPar(const TParagraph* p) {
-    for (TParagraph* q = p ? p->GetNext() : nullptr; q; q = q->GetNext())
-        if (IsTextPar(q)) return q;
-    return nullptr;
-}
-TParagraph* PrevTextPar(const TParagraph* p) {
-    for (TParagraph* q = p ? p->prev() : nullptr; q; q = q->prev())
-        if (IsTextPar(q)) return q;
-    return nullptr;
-}
 
 // The enclosing group of a paragraph for Home and End: its cell, its text box, or nullptr.
 TParagraph* GroupOf(TParagraph* p) {
@@ -387,7 +368,7 @@ bool TQzRTFEngineEdit::c_move(TQzMoveMode mode, bool mark) {
     if (!c.active_paragraph) {
         if (!RTFData()->FirstParOrNull()) return false;
         if (!c.RTFData()) c.SetRTFData(RTFData());
-        c.MoveTo(FirstTextIn(c.RTFData()->FirstPar()), 0, false);
+        c.MoveTo(QzFirstTextIn(c.RTFData()->FirstPar()), 0, false);
         if (!c.active_paragraph) return false;
     }
     mark = mark && !(EngineModes & qzNoBlockMarking);
@@ -433,13 +414,13 @@ bool TQzRTFEngineEdit::c_move(TQzMoveMode mode, bool mark) {
             return moved;
         case qzmHome: {
             TParagraph* g = GroupOf(p);
-            moved = MoveToText(g ? FirstTextIn(g) : FirstTextIn(c.RTFData()->FirstPar()), 0);
+            moved = MoveToText(g ? QzFirstTextIn(g) : QzFirstTextIn(c.RTFData()->FirstPar()), 0);
             break;
         }
         case qzmEnd: {
             TParagraph* g = GroupOf(p);
             TParagraph* last = g ? g->LastInnerChild() : c.RTFData()->LastInnerPar();
-            while (last && !IsTextPar(last)) last = last->prev();
+            while (last && !QzIsTextPar(last)) last = last->prev();
             moved = last && MoveToText(last, last->CharCount());
             break;
         }
@@ -511,11 +492,11 @@ bool TQzRTFEngineEdit::MoveCell(TQzMoveMode mode) {
     if (!cell) return false;
     TParagraph* table = cell->ParentTable();
     auto before = [&]() {
-        TParagraph* q = table ? PrevTextPar(table) : nullptr;
+        TParagraph* q = table ? QzPrevTextPar(table) : nullptr;
         return q && MoveToText(q, q->CharCount());
     };
     auto after = [&]() {
-        TParagraph* q = table ? NextTextPar(table->LastInnerChild()) : nullptr;
+        TParagraph* q = table ? QzNextTextPar(table->LastInnerChild()) : nullptr;
         return q && MoveToText(q, 0);
     };
     TParagraph* target = nullptr;
@@ -546,7 +527,7 @@ bool TQzRTFEngineEdit::MoveCell(TQzMoveMode mode) {
             return false;
     }
     while (target && target->HasProp(paprColMerge) && target->PrevPar()) target = target->PrevPar();
-    return MoveToText(FirstTextIn(target), 0);
+    return MoveToText(QzFirstTextIn(target), 0);
 }
 
 bool TQzRTFEngineEdit::MoveLayer(int dir) {
@@ -568,9 +549,9 @@ bool TQzRTFEngineEdit::MoveLayer(int dir) {
     const std::ptrdiff_t i = (it - layers.begin()) + dir;
     if (i < 0 || i >= static_cast<std::ptrdiff_t>(layers.size())) return false;
     TQzRTFDataBlock* b = layers[static_cast<size_t>(i)];
-    if (dir > 0) return MoveToText(FirstTextIn(b->FirstPar()), 0);
+    if (dir > 0) return MoveToText(QzFirstTextIn(b->FirstPar()), 0);
     TParagraph* last = b->LastInnerPar();
-    while (last && !IsTextPar(last)) last = last->prev();
+    while (last && !QzIsTextPar(last)) last = last->prev();
     return last && MoveToText(last, last->CharCount());
 }
 

@@ -247,6 +247,23 @@ TEST(EngineKeys, CellsAreNeverJoined) {
     }
 }
 
+TEST(EngineKeys, EnterWithTheRowOptionAddsAnEmptyRow) {
+    TEngineDoc d = TableDoc();
+    d.Body().FActivateUNDO = true;
+    d.doc->UndoClear();
+    d.engine->InsertRowOnEnter = true;
+    d.Caret(4, 1);  // in "b"
+    d.engine->InputString(u"\rx");
+    EXPECT_EQ(Show(*d.doc), "before|[a]|[b]|[x^]|[]|[c]|[d]|after");
+    EXPECT_EQ(d.Body().FirstPar()->NextPar()->RowCount(), 3);
+    d.doc->Undo();  // the typing
+    d.doc->Undo();  // the row
+    EXPECT_EQ(d.Body().FirstPar()->NextPar()->RowCount(), 2);
+    TQzDocumentLayout full(*d.doc);
+    full.FormatAll();
+    EXPECT_EQ(DumpLayout(d.engine->Layout()), DumpLayout(full));
+}
+
 TEST(EngineKeys, EnterAtTableEdgesAddsParagraphs) {
     TEngineDoc d({u"x"});
     TParagraph* t = TParagraph::CreateTable(d.Body().FirstPar());
