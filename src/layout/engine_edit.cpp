@@ -6,6 +6,8 @@
 #include <mutex>
 
 #include "document/attr_codes.h"
+#include "document/char_attr.h"
+#include "document/rtf_props.h"
 #include "document/char_attr_interface.h"
 #include "document/cursor.h"
 #include "document/doc_undo.h"
@@ -265,6 +267,59 @@ bool TQzRTFEngineEdit::InputChars(std::u16string_view text) {
     const bool afterBreak = text.back() == 10 || (doc.FMaxParLength > 0 && pos >= doc.FMaxParLength);
     c.ShowCAtLineEnd = !afterBreak && pos == p->CharCount();
     return true;
+}
+
+// ---------------------------------------------------------------- footnotes
+
+TQzRTFDataBlock* TQzRTFEngineEdit::InputFootnote(std::u16string_view initText, TQzInputFootnoteModes mode) {
+    TQzRTFDataCollection& doc = Document();
+    TQzRTFDataCursor& c = Cursor();
+    if (!RTFData()->FirstParOrNull() || !c.active_paragraph || c.RTFData() != RTFData()) return nullptr;
+    TEditScope scope(*this, true);
+    if (!ClearSelectionForInput()) return nullptr;
+    TParagraph* p = c.active_paragraph;
+    const int pos = std::clamp(c.active_posinpar, 0, p->CharCount());
+    if (IsProtected(p, pos) & qzNoInsertChar) return nullptr;
+    if (!FAttrLoaded) LoadWritingAttr();
+    const std::uint32_t attr = doc.DefaultAttr() ? doc.DefaultAttr()->GetCharAttr() & QzCF_IndexMask : 0;
+    const std::u16string name = doc.UniqueName(qzIsFootnote, u"FOOT_");
+    TQzRTFDataBlock* note = doc.Append(qzIsFootnote, qzraNamed, name, 0);
+    TParagraph* np = note->FirstPar();
+    np->SetText(initText, attr);
+    if (mode & qzCreateNumberInFootnote) {
+        // The note's automatic number: the field object the readers make for it.
+        auto nr = std::make_unique<TQzTextObj>(qzobjTextObject);
+        nr->SetName(u"SYMBOL");
+        nr->SetSource(u"FOOTNR");
+        std::uint32_t nrAttr = attr;
+        if ((mode & qzNumberInFootnoteIsSuperScript) && p->RTFProps()) {
+            TQzCharAttr ca;
+            TQzAttrCache& cache = p->RTFProps()->Attributes();
+            cache.GetCharAttr(attr, ca);
+            const int on = ca.Has(QzAT_CharStyleON) ? ca.Get(QzAT_CharStyleON) : 0;
+            const int msk = ca.Has(QzAT_CharStyleMask) ? ca.Get(QzAT_CharStyleMask) : 0;
+            ca.Set(QzAT_CharStyleON, static_cast<std::uint16_t>(on | QzSTY(afsSuper)));
+            ca.Set(QzAT_CharStyleMask, static_cast<std::uint16_t>(msk | QzSTY(afsSuper)));
+            nrAttr = static_cast<std::uint32_t>(cache.GetIndex(ca));
+        }
+        np->Insert(0, std::move(nr), nrAttr);
+        np->Insert(1, u" ", attr);
+    }
+    if (UndoOn()) doc.UndoBufferSaveTo(p, qzuReplaceParText, false, 0, qzutInsertObject);
+    auto ref = std::make_unique<TQzTextObj>(qzobjFootnote);
+    ref->SetName(name);
+    p->Insert(pos, std::move(ref), attr);
+    p->IncludeProp(paprMustInit);
+    FieldSpansChanged();
+    NeedFullReformat = true;
+    if (mode & qzPlaceCursorInFootnote) {
+        c.MoveTo(np, np->CharCount());
+    } else {
+        c.MoveTo(p, pos + 1);
+        c.ShowCAtLineEnd = false;
+    }
+    scope.Done();
+    return note;
 }
 
 // ---------------------------------------------------------------- Enter and page break

@@ -80,6 +80,11 @@ public:
     bool Backspace();
     // Ctrl+Delete and Ctrl+Backspace: up to the next word start / back to this word's start.
     bool DeleteWord(bool forward);
+    // Inserts a footnote reference at the cursor (replacing the selection) and a footnote block
+    // holding initText; answers the block (nullptr when nothing is loaded or the place is
+    // protected). Modes: qzPlaceCursorInFootnote, qzCreateNumberInFootnote (the note starts
+    // with its automatic number), qzNumberInFootnoteIsSuperScript (that number raised).
+    TQzRTFDataBlock* InputFootnote(std::u16string_view initText, TQzInputFootnoteModes mode = 0);
     // Asked before an object character is deleted; false keeps it.
     std::function<bool(TQzRTFEngineEdit&, TQzTextObj&)> OnTextObjectDelete;
     // Asked for input inside an edit field (merge field with ppAllExceptForEditFields); false

@@ -151,6 +151,12 @@ struct TQzXYPositionAtRTF {
     int PageNr = -1;       // index of the formatted body page
 };
 
+// Modes of InputFootnote (one bit each).
+using TQzInputFootnoteModes = std::uint8_t;
+inline constexpr TQzInputFootnoteModes qzPlaceCursorInFootnote = 1;
+inline constexpr TQzInputFootnoteModes qzCreateNumberInFootnote = 2;
+inline constexpr TQzInputFootnoteModes qzNumberInFootnoteIsSuperScript = 4;
+
 // Mail-merge options a callback may set for the field it fills (one bit each).
 enum TQzMailMergeContinueOption : std::uint8_t {
     mmStopNow, mmMergeTrim, mmUseFirstLoadedParProps, mmUseFirstLoadedParPropsAuto, mmUseFirst_AlsoBorders,

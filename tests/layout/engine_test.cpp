@@ -432,6 +432,32 @@ TEST(EnginePositions, HeaderLinesAndLinksAreHit) {
     }
 }
 
+TEST(EngineKeys, FootnoteReferenceAndItsText) {
+    TEngineDoc d({u"text"});
+    d.Caret(0, 4);
+    TQzRTFDataBlock* note = d.engine->InputFootnote(u"the note", qzCreateNumberInFootnote | qzPlaceCursorInFootnote);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->Kind(), qzIsFootnote);
+    TParagraph* p = d.Par(0);
+    ASSERT_EQ(p->CharCount(), 5);
+    ASSERT_TRUE(p->IsCharObject(4));
+    EXPECT_EQ(p->GetObjectRef(4)->ObjType(), qzobjFootnote);
+    EXPECT_EQ(p->GetObjectRef(4)->Name(), note->FName);
+    EXPECT_EQ(Utf16ToUtf8(note->FirstPar()->GetSubText(1, 9, true)), " the note");
+    EXPECT_EQ(d.doc->Cursor().active_paragraph, note->FirstPar());
+    // The note is laid out on the page of its reference, and its text is found there.
+    const TQzVirtPage& page = *d.engine->Layout().Pages()[0];
+    bool shown = false;
+    for (const auto& f : page.fRTFDataRefLinks) shown = shown || f.RTFData == note;
+    EXPECT_TRUE(shown);
+    TQzXYPositionAtRTF xy;
+    ASSERT_TRUE(d.engine->GetXYPositionAtRTF(note->FirstPar(), 3, xy));
+    TQzRTFPositionAtXY hit;
+    ASSERT_TRUE(d.engine->GetRTFPositionAtXY(xy.PaintPageNr, xy.X + 1, xy.Y + 1, hit));
+    EXPECT_EQ(hit.RTFData, note);
+    EXPECT_EQ(hit.PosInPar, 3);
+}
+
 // Typing, Enter, page breaks, deletes and selection deletes in many places of a multi-page document: the
 // engine's incremental layout equals a full layout of the same text after every key.
 TEST(EngineReformat, IncrementalEqualsFullAfterKeys) {
