@@ -1,6 +1,11 @@
 // HTML writer: markup of paragraphs, lists, tables and characters, options, and what the reader makes of it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "document/dump.h"
@@ -87,6 +92,31 @@ TEST(HtmlWriter, ReadWriteReadIsStable) {
         EXPECT_EQ(once, twice) << d;
         EXPECT_EQ(DumpOf(once), DumpOf(twice)) << d;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures are "data:" URIs, or with "-dontembedimages," files beside the output.
+TEST(HtmlWriter, PicturesInlineOrBesideTheOutput) {
+    const std::string png =
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+    const std::string page = "<p>x<img src=\"data:image/png;base64," + png + "\" alt=\"dot\"></p>";
+    EXPECT_TRUE(Has(Write(page), "src=\"data:image/png;base64," + png.substr(0, 40))) << Write(page);
+
+    const auto dir = std::filesystem::temp_directory_path() / ("lumvex-html-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    TQzRTFDataCollection doc;
+    doc.MakeRTFProps();
+    ASSERT_TRUE(QzSetANSIString(doc, page, "HTML"));
+    ASSERT_TRUE(QzSaveToFile(doc, (dir / "out.html").string(), "HTML-dontembedimages,"));
+    std::ifstream in(dir / "out.html", std::ios::binary);
+    const std::string html{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_TRUE(Has(html, "src=\"out_0001.png\"")) << html;
+    EXPECT_TRUE(std::filesystem::exists(dir / "out_0001.png"));
+    EXPECT_FALSE(Has(html, "base64"));
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

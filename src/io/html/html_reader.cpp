@@ -60,6 +60,13 @@ std::u16string Attr(const TQzCustomHTMLTag& tag, std::u16string_view name, std::
 
 
 
+std::u16string LowerAscii(std::u16string_view v) {
+    std::u16string l(v);
+    for (char16_t& c : l)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + 32);
+    return l;
+}
+
 bool IsHeading(std::u16string_view n) { return n.size() == 2 && n[0] == 'h' && n[1] >= '1' && n[1] <= '6'; }
 
 // Elements whose open tag closes an open p, h1..h6 (and, for li, an open li).
@@ -96,7 +103,7 @@ bool Barrier(std::u16string_view open, std::u16string_view closing) {
 }
 
 int AlignValue(std::u16string_view v) {
-    const std::u16string l = ToLowerFull(v);
+    const std::u16string l = LowerAscii(v);
     if (l == u"left") return 0;
     if (l == u"center" || l == u"middle") return 1;
     if (l == u"right") return 2;
@@ -548,6 +555,7 @@ void TQzHTMLReader::ReadRawText(std::u16string_view closing) {
 // ---------------------------------------------------------------- tags
 
 void TQzHTMLReader::HandleTag(TQzCustomHTMLTag& tag) {
+    ++FTagSerial;
     switch (tag.Typ()) {
     case qzttStartFragment:
         FWaiting = false;
@@ -910,12 +918,22 @@ void TQzHTMLReader::Font(const TQzCustomHTMLTag& tag) {
 
 void TQzHTMLReader::ApplyCharCSS(const TQzCustomHTMLTag& tag, bool charStyle) {
     if (!FAttrInterface) return;
-    const TQzCSSParserStyleQz style = ElementStyle(tag, charStyle);
+    const TQzCSSParserStyleQz& style = ElementStyle(tag, charStyle);
     if (!style.FElemements.empty()) style.ApplyToAttr(*FAttrInterface, FPixelsPerInch);
 }
 
-TQzCSSParserStyleQz TQzHTMLReader::ElementStyle(const TQzCustomHTMLTag& tag, bool charStyle) const {
-    TQzCSSParserStyleQz s;
+const TQzCSSParserStyleQz& TQzHTMLReader::ElementStyle(const TQzCustomHTMLTag& tag, bool charStyle) const {
+    // One tag asks several times (paragraph, white space, characters): the answer is kept.
+    TStyleCache& cache = FStyleCache[charStyle ? 1 : 0];
+    if (cache.Tag == &tag && cache.Serial == FTagSerial && cache.Name == tag.NameLowercase() &&
+        cache.Params == tag.ParamCount())
+        return cache.Style;
+    cache.Tag = &tag;
+    cache.Serial = FTagSerial;
+    cache.Name = tag.NameLowercase();
+    cache.Params = tag.ParamCount();
+    TQzCSSParserStyleQz& s = cache.Style;
+    s = TQzCSSParserStyleQz();
     s.IsCharStyle = charStyle;
     const std::u16string& t = tag.NameLowercase();
     if (!FRules.empty()) {
@@ -925,21 +943,19 @@ TQzCSSParserStyleQz TQzHTMLReader::ElementStyle(const TQzCustomHTMLTag& tag, boo
         add(t);
         const std::u16string cls = Attr(tag, u"class");
         if (!cls.empty())
-            for (const std::u16string& c : Words(ToLowerFull(cls))) {
+            for (const std::u16string& c : Words(LowerAscii(cls))) {
                 add(u"." + c);
                 add(t + u"." + c);
             }
         const std::u16string id = Attr(tag, u"id");
         if (!id.empty()) {
-            const std::u16string l = ToLowerFull(id);
+            const std::u16string l = LowerAscii(id);
             add(u"#" + l);
             add(t + u"#" + l);
         }
     }
-    if (!(FLoadHTMLOptions & QzOpt(loIgnoreStyleParameter))) {
-        const int i = tag.ParamIndex(u"style");
-        if (i >= 0) s.SetAsString(Attr(tag, u"style"));
-    }
+    if (!(FLoadHTMLOptions & QzOpt(loIgnoreStyleParameter)) && tag.ParamIndex(u"style") >= 0)
+        s.SetAsString(Attr(tag, u"style"));
     return s;
 }
 
@@ -952,9 +968,9 @@ void TQzHTMLReader::AddStyleSheet(std::u16string_view text) {
     for (int i = 0; i < FCSS.StyleCount(); ++i) {
         const TQzCSSParserStyle* s = FCSS.GetAStyle(i);
         if (s->IsComment || !s->aNameSpace.empty() || s->FName.find_first_of(u" >+~[*") != std::u16string::npos) continue;
-        std::u16string key = ToLowerFull(s->aName);
-        if (!s->aClass.empty()) key += u"." + ToLowerFull(s->aClass);
-        if (!s->aID.empty()) key += u"#" + ToLowerFull(s->aID);
+        std::u16string key = LowerAscii(s->aName);
+        if (!s->aClass.empty()) key += u"." + LowerAscii(s->aClass);
+        if (!s->aID.empty()) key += u"#" + LowerAscii(s->aID);
         if (!key.empty()) FRules[key] = s;
     }
 }
@@ -1099,7 +1115,7 @@ void TQzHTMLReader::ParagraphAttributes(const TQzCustomHTMLTag& tag, TQzTextStyl
             props.ASet(QzAT_HTMLSyntax, props.AGetDef(QzAT_HTMLSyntax, 0) | 1);
         }
         if (tag.HasParam(u"valign")) {
-            const std::u16string v = ToLowerFull(Attr(tag, u"valign"));
+            const std::u16string v = LowerAscii(Attr(tag, u"valign"));
             const int va = v == u"top" ? 0 : v == u"bottom" ? 2 : v == u"middle" || v == u"center" ? 1 : -1;
             if (va >= 0) props.ASet(QzAT_VertAlignment, va);
             props.ASet(QzAT_HTMLSyntax, props.AGetDef(QzAT_HTMLSyntax, 0) | 1);
@@ -1114,7 +1130,7 @@ void TQzHTMLReader::ParagraphAttributes(const TQzCustomHTMLTag& tag, TQzTextStyl
             }
         }
     }
-    const TQzCSSParserStyleQz style = ElementStyle(tag, false);
+    const TQzCSSParserStyleQz& style = ElementStyle(tag, false);
     if (!style.FElemements.empty()) style.ApplyToPar(props, ctx);
     if (tag.HasParam(u"nowrap") && (Attr(tag, u"nowrap").empty() || tag.ParamEqual(u"nowrap", u"nowrap") ||
                                     tag.ParamEqual(u"nowrap", u"1")))
@@ -1172,7 +1188,7 @@ void TQzHTMLReader::OpenBlock(const TQzCustomHTMLTag& tag) {
         if (n == u"address") FAttrInterface->IncludeStyle(afsItalic);
         ApplyCharCSS(tag, false);
     }
-    const TQzCSSParserStyleQz style = ElementStyle(tag, false);
+    const TQzCSSParserStyleQz& style = ElementStyle(tag, false);
     const TQzCSSParserStyleElement* ws = style.GetElement(qzcss_white_space);
     if (n == u"pre" || (ws && (ws->HasValue(u"pre") || ws->HasValue(u"pre-wrap") || ws->HasValue(u"pre-line")))) {
         FStack.back()->Pre = true;
@@ -1198,7 +1214,7 @@ void TQzHTMLReader::OpenList(const TQzCustomHTMLTag& tag, bool ordered) {
     TQzTextStyle props(FRTFProps);
     TQzCSSApplyContext ctx;
     ctx.PixelsPerInch = FPixelsPerInch;
-    const TQzCSSParserStyleQz style = ElementStyle(tag, false);
+    const TQzCSSParserStyleQz& style = ElementStyle(tag, false);
     style.ApplyToPar(props, ctx);
     if (int mode; props.AGet(QzAT_NumberMode, mode)) kind = QzNumberStyleOfMode(mode);
     TList list;
@@ -1326,7 +1342,7 @@ void TQzHTMLReader::OpenTable(const TQzCustomHTMLTag& tag) {
     ParagraphAttributes(tag, props, ctx, true);
     props.ADel(QzAT_Alignment);
     props.ADel(QzAT_VertAlignment);
-    if (const TQzCSSParserStyleQz s = ElementStyle(tag, false); s.GetElement(qzcss_width))
+    if (const TQzCSSParserStyleQz& s = ElementStyle(tag, false); s.GetElement(qzcss_width))
         props.ASet(QzAT_HTMLSyntax, props.AGetDef(QzAT_HTMLSyntax, 0) & ~8);
     for (int i = 0; i < props.ACountAttr(); ++i) {
         int code = 0, value = 0;
@@ -1630,7 +1646,7 @@ void TQzHTMLReader::Image(const TQzCustomHTMLTag& tag) {
     int hh = LengthAttr(tag, u"height", FPixelsPerInch, hpc, hgiven);
     if (wpc) w = static_cast<int>(static_cast<long long>(textWidth) * w / 100);
     if (hpc) hh = static_cast<int>(static_cast<long long>(textHeight) * hh / 100);
-    if (const TQzCSSParserStyleQz s = ElementStyle(tag, true); !s.FElemements.empty()) {
+    if (const TQzCSSParserStyleQz& s = ElementStyle(tag, true); !s.FElemements.empty()) {
         if (const auto* e = s.GetElement(qzcss_width); e && e->GetAtoms(0) && e->GetAtoms(0)->Typ != qzcaPercent) {
             if (const int t = e->GetTwipValue(0, kQzCSSNoValue, FPixelsPerInch); t != kQzCSSNoValue && t > 0) { w = t; wgiven = true; }
         }

@@ -84,7 +84,8 @@ private:
     void PushFont(std::u16string_view tag);
     void InlineStyle(const TQzCustomHTMLTag& tag, TOneWrtStyle on, TOneWrtStyle off, bool hasOff);
     void ApplyCharCSS(const TQzCustomHTMLTag& tag, bool charStyle);
-    TQzCSSParserStyleQz ElementStyle(const TQzCustomHTMLTag& tag, bool charStyle) const;
+    // The CSS of an element: its rules of the style sheets and its style attribute, in cascade order.
+    const TQzCSSParserStyleQz& ElementStyle(const TQzCustomHTMLTag& tag, bool charStyle) const;
     // Blocks.
     void OpenBlock(const TQzCustomHTMLTag& tag);
     // Pops the stack down to the element name closes (not across the elements that stop it);
@@ -155,6 +156,15 @@ private:
     int FCaption = 0;                    // open caption elements of a table without rows
     int FSpanObjects = 0;                // open span-style objects
     TQzCharAttr FBodyCA;                 // character attributes of the body
+    std::uint64_t FTagSerial = 0;        // counts the tags handled
+    struct TStyleCache {
+        const TQzCustomHTMLTag* Tag = nullptr;
+        std::uint64_t Serial = 0;
+        std::u16string Name;  // with the parameter count, tells tags made on the spot apart
+        int Params = 0;
+        TQzCSSParserStyleQz Style;
+    };
+    mutable TStyleCache FStyleCache[2];  // ElementStyle of the current tag: paragraph, character
 };
 
 }  // namespace lumvex

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 
 #include "base/unicode.h"
 #include "document/attr_codes.h"
@@ -488,28 +489,44 @@ bool TQzHTMLWriter::WriteHyphen() { return FSkipCell ? true : WriteBytes(FXHTMLM
 
 bool TQzHTMLWriter::WriteImage(TQzTextObj* obj) {
     if (!EnsureCharAttr()) return false;
-    const std::u16string hex = obj->GetExtraProp(u"data");
-    const std::u16string source = obj->StoredSource();
-    bool ok = WriteBytes("<img");
-    if (!obj->Name().empty()) ok = ok && WriteAttrW("alt", obj->Name());
-    const int w = obj->Width() * 96 / 1440, h = obj->Height() * 96 / 1440;
-    if (w > 0 && h > 0) ok = ok && WriteAttr("width", std::to_string(w)) && WriteAttr("height", std::to_string(h));
-    if (hex.size() >= 2 && !FOptDontEmbedImages) {
-        std::string bytes;
+    // The picture's bytes: from an image object, else from the hex the readers keep.
+    std::string bytes;
+    if (const auto* img = dynamic_cast<const IQzImageData*>(obj)) bytes = std::string(img->ImageBytes());
+    if (bytes.empty()) {
+        const std::u16string hex = obj->GetExtraProp(u"data");
         bytes.reserve(hex.size() / 2);
         auto digit = [](char16_t c) { return c <= '9' ? c - '0' : (c | 32) - 'a' + 10; };
         for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
             bytes.push_back(static_cast<char>(digit(hex[i]) << 4 | digit(hex[i + 1])));
-        std::u16string kind = QzImageKind(bytes);
-        if (kind.empty()) kind = obj->GetExtraProp(u"type");
+    }
+    std::u16string kind = QzImageKind(bytes);
+    if (kind.empty()) kind = obj->GetExtraProp(u"type");
+    std::u16string source = obj->StoredSource();
+    std::string img = "<img";
+    if (!obj->Name().empty()) img += AttrText("alt", obj->Name());
+    const int w = obj->Width() * 96 / 1440, h = obj->Height() * 96 / 1440;
+    if (w > 0 && h > 0) img += AttrText("width", Utf8ToUtf16(std::to_string(w))) + AttrText("height", Utf8ToUtf16(std::to_string(h)));
+    if (!bytes.empty() && !FOptDontEmbedImages) {
         const std::string mime = kind == u"jpeg" ? "jpeg" : kind == u"gif" ? "gif" : kind == u"bmp" ? "bmp"
                                  : kind == u"svg" ? "svg+xml" : "png";
-        ok = ok && WriteBytes(" src=\"data:image/" + mime + ";base64,") && WriteBytes(QzBase64Encode(bytes, false)) &&
-             WriteBytes("\"");
-    } else if (!source.empty()) {
-        ok = ok && WriteAttrW("src", (FOptPrependCid ? u"cid:" : u"") + source);
+        img += " src=\"data:image/" + mime + ";base64," + QzBase64Encode(bytes, false) + "\"";
+    } else {
+        if (source.empty() && !bytes.empty() && !FSavePath.empty()) {
+            // A picture without a source of its own goes into a file beside the output.
+            std::string stem = FSaveName.empty() ? std::string("image") : FSaveName;
+            if (const std::size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0) stem.resize(dot);
+            char number[16];
+            std::snprintf(number, sizeof number, "_%04d.", static_cast<int>(FAttachments.size()) + 1);
+            const std::string name = stem + number + (kind.empty() ? std::string("png") : Utf16ToUtf8(kind));
+            std::ofstream out(FSavePath + name, std::ios::binary);
+            if (out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+                FAttachments.push_back(FSavePath + name);
+                source = Utf8ToUtf16(name);
+            }
+        }
+        if (!source.empty()) img += AttrText("src", (FOptPrependCid ? u"cid:" : u"") + source);
     }
-    return ok && WriteBytes(FXHTMLMode ? "/>" : ">");
+    return WriteBytes(img) && WriteBytes(FXHTMLMode ? "/>" : ">");
 }
 
 bool TQzHTMLWriter::OpenPair(const char* tag, std::string_view markup) {
