@@ -124,6 +124,16 @@ TEST(HtmlReader, ListsNumberAndNest) {
     const std::string d = l.Dump();
     EXPECT_TRUE(Has(d, "NumberLevel:2")) << d;
     EXPECT_TRUE(Has(d, "IndentLeft:720")) << d;  // second level
+
+    // "<li><p>": the item's first block shows its number, a further block does not.
+    Loaded p = Load("<ol><li><p>one</p><p>more</p><li><p>two</ol>");
+    ASSERT_EQ(p.text, "one|more|two");
+    TParagraph* one = p.doc->Body()->FirstParOrNull();
+    ASSERT_TRUE(one && one->NextPar() && one->NextPar()->NextPar());
+    EXPECT_GT(one->AGetDef(QzAT_NumberStyle, 0), 0);
+    EXPECT_EQ(one->NextPar()->AGetDef(QzAT_NumberStyle, 0), 0);
+    EXPECT_GT(one->NextPar()->AGetDef(QzAT_IndentLeft, 0), 0);
+    EXPECT_EQ(one->NextPar()->NextPar()->Number, 2);
 }
 
 TEST(HtmlReader, TablesSpansAndRepairs) {

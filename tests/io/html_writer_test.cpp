@@ -85,6 +85,7 @@ TEST(HtmlWriter, ReadWriteReadIsStable) {
         "<tr><td>c</td><td><table><tr><td>n</td></tr></table></td></tr></table>",
         "<pre>  code\n\tx</pre><p>&nbsp;</p><p>x &amp; y&#160;z</p><hr>",
         "<p><a href=\"http://a/?b=1&amp;c=2\">link</a> <a name=\"m\">mark</a></p>",
+        "<ol><li><p>one</p><p>more</p></li><li><p>two</p></li></ol><ol start=7><li>seven</ol>",
     };
     for (const char* d : docs) {
         const std::string once = Write(d);

@@ -170,6 +170,7 @@ struct TQzHTMLReader::TElement {
     bool List = false;          // a ul/ol that opened a list
     bool Pre = false;           // white space is kept inside (pre, or CSS white-space)
     bool Caption = false;       // a table's caption: its text is a paragraph before the table
+    bool NumberPending = false; // a list item whose number no paragraph shows yet
 };
 
 // An open table: columns covered by spans, widths of the previous row, the table's own values.
@@ -475,6 +476,7 @@ void TQzHTMLReader::DecodePending() {
 void TQzHTMLReader::FlushText() {
     DecodePending();
     if (FRun.empty()) return;
+    if (!FStack.empty()) FStack.back()->NumberPending = false;
     FBuilder->Text(FRun);
     FRun.clear();
 }
@@ -1153,6 +1155,11 @@ void TQzHTMLReader::OpenBlock(const TQzCustomHTMLTag& tag) {
     if (ClosesParagraph(n)) CloseOpenParagraphElement();
     TQzTextStyle props(FRTFProps);
     TQzParFormat format = InheritedFormat();
+    if (!FStack.empty() && FStack.back()->NumberPending) {
+        // The first block of a list item ("<li><p>") shows the item's number.
+        format = FStack.back()->Format;
+        FStack.back()->NumberPending = false;
+    }
     for (const auto& [code, value] : format.Values) props.ASet(code, value);
     const int inheritedIndent = props.AGetDef(QzAT_IndentLeft, 0);
     props.ADel(QzAT_IndentLeft);
@@ -1273,7 +1280,10 @@ void TQzHTMLReader::ListItem(const TQzCustomHTMLTag& tag) {
     TQzParFormat format;
     format.Values = ParValues(props);
     BreakBlock();
-    if (PushElement(u"li", std::move(format), false)) ApplyCharCSS(tag, false);
+    if (PushElement(u"li", std::move(format), false)) {
+        FStack.back()->NumberPending = true;
+        ApplyCharCSS(tag, false);
+    }
 }
 
 int TQzHTMLReader::NumberStyleOf(TQzNumberStyle kind) {

@@ -128,6 +128,7 @@ std::string TQzHTMLWriter::AttrText(std::string_view name, std::u16string_view v
 // ---------------------------------------------------------------- header and footer
 
 bool TQzHTMLWriter::WriteHeader() {
+    if (TQzRTFDataBlock* b = FRTFDataCollection->Body()) b->RenumberText();  // the numbers lists start at
     if (FRTFProps) {
         FDefFont = FRTFProps->GetFontName(0);
         if (FDefFont.empty()) FDefFont = u"Arial";
@@ -295,7 +296,7 @@ bool TQzHTMLWriter::OpenListFor(TParagraph* par) {
         FNumStack.pop_back();
     }
     int start = 0;
-    const bool restart = par->AGet(QzAT_NumberStart, start);
+    bool restart = par->AGet(QzAT_NumberStart, start);
     if (FNumStack.size() > base && FNumStack.back().NumLevel == level) {
         if (!restart) return ok;
         // A list that starts again is a list of its own.
@@ -312,6 +313,11 @@ bool TQzHTMLWriter::OpenListFor(TParagraph* par) {
     else if (mode == 19) open = "<ul style=\"list-style-type:circle;\">";
     else if (mode == 24 || mode == 15 || mode == 16 || mode == 0) open = "<ul style=\"list-style-type:disc;\">";
     else open = "<ol type=\"1\">";
+    // A list that goes on after other paragraphs starts at the number its first item shows.
+    if (!restart && ordered && par->Number > 1) {
+        start = par->Number;
+        restart = true;
+    }
     if (restart && start != 1 && open.starts_with("<ol")) open.insert(open.size() - 1, " start=\"" + std::to_string(start) + "\"");
     ok = ok && WriteBytes(open) && WriteBytes("\r\n");
     FNumStack.push_back({open.starts_with("<ol") ? "</ol>\r\n" : "</ul>\r\n", level, numStyle});
