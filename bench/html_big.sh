@@ -17,7 +17,7 @@ big=$work/big_${size_mb}m.html
 [ -f "$big" ] || python3 bench/gen_html.py "$big" "$size_mb"
 
 python3 - "$cli" "$big" "$work" "$runs" "$peer_runs" <<'PY'
-import os, shutil, statistics, subprocess, sys, tempfile, time
+import os, shutil, signal, statistics, subprocess, sys, tempfile, time
 cli, big, work, runs, peer_runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])
 size = os.path.getsize(big)
 mb = size / 1e6
@@ -32,23 +32,41 @@ cmds = {
     "pandoc plain": f"pandoc -f html -t plain {big} -o {work}/pandoc.txt",
 }
 
-def run_timed(cmd):
-    """Wall time and peak resident memory of one run."""
-    r = subprocess.run(["/usr/bin/time", "-f", "%e %M", "bash", "-c", cmd], capture_output=True, text=True)
-    if r.returncode != 0:
-        raise SystemExit(f"failed: {cmd}\n{r.stderr[-2000:]}")
-    wall, rss_kb = r.stderr.strip().splitlines()[-1].split()
+def run_timed(cmd, cap=None):
+    """Wall time and peak resident memory of one run; (cap, 0) when it passes cap seconds."""
+    p = subprocess.Popen(["/usr/bin/time", "-f", "%e %M", "bash", "-c", cmd], stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE, text=True, start_new_session=True)
+    try:
+        _, err = p.communicate(timeout=cap)
+    except subprocess.TimeoutExpired:
+        os.killpg(p.pid, signal.SIGKILL)  # the peer and everything it started
+        p.communicate()
+        return float(cap), 0
+    if p.returncode != 0:
+        raise SystemExit(f"failed: {cmd}\n{err[-2000:]}")
+    wall, rss_kb = err.strip().splitlines()[-1].split()
     return float(wall), int(rss_kb) * 1024
 
-subprocess.run(cmds["soffice txt"], shell=True)  # first start of a fresh profile is not timed
-results = {}
-for name, cmd in cmds.items():
+# The profile is made once on a small page, so the timed run measures the conversion.
+small = os.path.join(os.path.abspath(work), "warm.html")
+with open(small, "w") as f:
+    f.write("<p>warm</p>")
+subprocess.run(cmds["soffice txt"].replace(big, small), shell=True)
+results, capped = {}, set()
+for name in ("lumvex read (text)", "lumvex read+write html", "pandoc plain", "soffice txt"):
     n = runs if name.startswith("lumvex") else peer_runs
-    samples = [run_timed(cmd) for _ in range(n)]
+    # A peer slower than the other one cannot be the faster peer: it is stopped there.
+    cap = None if name != "soffice txt" else results["pandoc plain"][0] * 1.05 + 1
+    samples = [run_timed(cmds[name], cap) for _ in range(n)]
+    if cap is not None and samples[0][0] >= cap:
+        capped.add(name)
     results[name] = (statistics.median(s[0] for s in samples), max(s[1] for s in samples))
 
 print(f"input: {big} ({mb:.1f} MB); median wall time of {runs} runs (peers: {peer_runs})")
 for name, (t, rss) in results.items():
+    if name in capped:
+        print(f"  {name:22s} > {t:6.2f} s (stopped: slower than the other peer)")
+        continue
     print(f"  {name:22s} {t:8.2f} s {mb / t:8.1f} MB/s  peak {rss / 1e6:7.0f} MB = {rss / size:5.2f} x file")
 read_t = results["lumvex read (text)"][0]
 rw_t = results["lumvex read+write html"][0]
