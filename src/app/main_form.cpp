@@ -3,6 +3,7 @@
 
 #include "app/shell_list.h"
 #include "base/list_syntax.h"
+#include "editor/edit_form.h"
 #include "io/document_text.h"
 
 #include <QAction>
@@ -525,8 +526,9 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    // Every tab is asked for, not only the current one: quitting frees them all.
-    if (!viewer_->AskDiscardAllChanges()) {
+    // Every tab is asked for, not only the current one: quitting frees them all; so is every
+    // word processor window.
+    if (!viewer_->AskDiscardAllChanges() || !TZorvaneEditForm::CanCloseAll()) {
         event->ignore();
         return;
     }

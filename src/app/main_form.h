@@ -113,6 +113,8 @@ public:
     void NavigateFoundFile(int direction);
     // "Find text in toolbar": the active view, then the following found files in turn.
     void ToolbarSearch();
+    // "Open with Wordprocessor": the tree's selected .TXT, .DOCX, .RTF and .ZVN files in word processor windows.
+    void OpenWithWordprocessor();
     // The shell list's double-click on path.
     void ShellListDoubleClick(const QString& path);
     // "Refr schemes": reloads the scheme collections from the two folders of the settings file.

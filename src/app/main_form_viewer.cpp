@@ -3,6 +3,7 @@
 
 #include "app/model/scheme_table.h"
 #include "app/model/text_codec.h"
+#include "editor/edit_form.h"
 
 #include <Qsci/qsciprinter.h>
 
@@ -22,6 +23,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QStatusBar>
+#include <QTreeView>
 
 namespace lumvex {
 
@@ -56,9 +58,7 @@ void TMainForm::BuildViewerCommands(QMenu* file, QMenu* edit, QMenu* settings) {
     // File. Every key is given to one command only (the first menu item that has it).
     AddCommand(file, "Open file", QKeySequence(Qt::CTRL | Qt::Key_O), [v] { v->OpenFile(); });
     AddCommand(file, "Open with encoding...", {}, [v] { v->OpenWithEncoding(); });
-    AddCommand(file, "Open with Wordprocessor", QKeySequence(Qt::CTRL | Qt::Key_E), [this] {
-        prompts_.ShowError(this, "The word processor is not available in this version.");
-    });
+    AddCommand(file, "Open with Wordprocessor", QKeySequence(Qt::CTRL | Qt::Key_E), [this] { OpenWithWordprocessor(); });
     AddCommand(file, "Reload current file", QKeySequence(Qt::CTRL | Qt::Key_F5), [v] { v->ReloadCurrentFile(); });
     AddCommand(file, "Save", QKeySequence(Qt::CTRL | Qt::Key_S), [v] { v->Save(); });
     AddCommand(file, "Save as...", {}, [v] { v->SaveAs(); });
@@ -324,9 +324,18 @@ void TMainForm::ToolbarSearch() {
     RequestStatus();
 }
 
+void TMainForm::OpenWithWordprocessor() {
+    // The tree's selection, not the viewer's file: every selected file node of a known type.
+    for (const QModelIndex& index : FileTree->selectionModel()->selectedRows()) {
+        const TFileItem* item = treeModel_->ItemOf(index);
+        if (item && item->SubCount == 0 && IsWordProcessorExtension(item->path, false))
+            TZorvaneEditForm::OpenInNewWindow(FromUtf8(item->path));
+    }
+}
+
 void TMainForm::ShellListDoubleClick(const QString& path) {
     if (IsWordProcessorExtension(ToUtf8(path), true)) {
-        prompts_.ShowError(this, "The word processor is not available in this version.");
+        TZorvaneEditForm::OpenInNewWindow(path);
         return;
     }
     prompts_.ShowError(this, "Doubleclick has been disabled for securitry reasons.\r"

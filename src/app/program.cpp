@@ -4,6 +4,7 @@
 #include "app/main_form.h"
 #include "app/model/settings.h"
 #include "app/side_windows.h"
+#include "editor/edit_form.h"
 #include "search/ui/search_form.h"
 
 #include <QApplication>
@@ -31,13 +32,17 @@ QString DefaultSettingsPath() {
     return QString::fromStdString(path);
 }
 
+bool IsWordProcessorMode(int argc, char** argv) { return argc > 1 && std::strcmp(argv[1], "-qz") == 0; }
+
 int LumvexMain(int argc, char** argv) {
-    // The mode is decided before the GUI starts, so "-qz" fails fast even without a display.
-    if (argc > 1 && std::strcmp(argv[1], "-qz") == 0) {
-        std::fprintf(stderr, "lumvex: word processor mode (-qz) is not available in this version\n");
-        return 2;
-    }
     QApplication app(argc, argv);
+    // Word-processor mode: exactly "-qz" (any other case is the normal mode).
+    if (IsWordProcessorMode(argc, argv)) {
+        QApplication::setApplicationName("lumvex");
+        QApplication::setApplicationDisplayName("Lumvex");
+        QStringList files = QApplication::arguments().mid(2);
+        return QzRunWordProcessor(files);
+    }
     QApplication::setApplicationName("lumvex");
     QApplication::setApplicationDisplayName("Lumvex");
 

@@ -9,6 +9,9 @@ namespace lumvex {
 // folder is writable, else $XDG_CONFIG_HOME/lumvex/lumvex.ini.
 QString DefaultSettingsPath();
 
+// Word-processor mode: the first argument is exactly "-qz".
+bool IsWordProcessorMode(int argc, char** argv);
+
 // Runs the program with its arguments (argv[0] included); returns the exit status.
 int LumvexMain(int argc, char** argv);
 

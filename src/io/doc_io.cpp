@@ -355,7 +355,7 @@ bool QzSaveSelectionToStream(TQzRTFDataCollection& doc, TQzStream& dest, const T
     TParagraph* ep = c.block_e_par;
     int spos = c.block_s_posinpar, epos = c.block_e_posinpar;
     TQzRTFDataBlock* block = sp->RTFDataBlock();
-    if (sp == ep) {
+    if (sp == ep && !p.ExactSelection) {
         TParagraph* cell = sp->Cell();
         // Inside one cell the whole cell is written; inside one paragraph the whole paragraph.
         if (cell && cell == ep->Cell()) {

@@ -52,6 +52,9 @@ struct TQzSaveParams {
     std::string SaveFileName;    // where the output goes, if a file (for image files beside it)
     TZorvaneBasicEnviroment* Enviroment = nullptr;
     std::function<void(TQzCustomTextWriter&)> OnBeforeSave;
+    // SaveSelectionToStream writes exactly the selected characters, also inside one paragraph
+    // (the clipboard), instead of the whole paragraph or cell.
+    bool ExactSelection = false;
 };
 
 // Loads source into doc. Raises ReaderWriterError "RTFProps were not initialized!\nIs call to

@@ -1,4 +1,4 @@
-// The program entry: word-processor mode is refused clearly, and the settings path honours LUMVEX_INI.
+// The program entry: the word-processor switch, and the settings path honours LUMVEX_INI.
 #include "app/program.h"
 
 #include <gtest/gtest.h>
@@ -8,13 +8,15 @@
 namespace lumvex {
 namespace {
 
-TEST(Program, WordProcessorModeFailsWithStatus2) {
-    char prog[] = "lumvex";
-    char qz[] = "-qz";
-    char* argv[] = {prog, qz, nullptr};
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(LumvexMain(2, argv), 2);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("-qz"), std::string::npos);
+TEST(Program, WordProcessorModeOnlyWithLowerCaseSwitch) {
+    char prog[] = "lumvex", qz[] = "-qz", QZ[] = "-QZ", file[] = "a.rtf";
+    char* lower[] = {prog, qz, file, nullptr};
+    char* upper[] = {prog, QZ, file, nullptr};
+    char* later[] = {prog, file, qz, nullptr};
+    EXPECT_TRUE(IsWordProcessorMode(3, lower));
+    EXPECT_FALSE(IsWordProcessorMode(3, upper));  // another case is the normal mode
+    EXPECT_FALSE(IsWordProcessorMode(3, later));
+    EXPECT_FALSE(IsWordProcessorMode(1, lower));
 }
 
 TEST(Program, SettingsPathFromEnvironment) {

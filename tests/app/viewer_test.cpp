@@ -2,6 +2,7 @@
 #include "app/encoding_dialog.h"
 #include "app/main_form.h"
 #include "base/code_page.h"
+#include "editor/edit_form.h"
 #include "qt_test_support.h"
 
 #include <QCheckBox>
@@ -625,12 +626,14 @@ TEST_F(ViewerTest, ShortcutsReachOneCommandEach) {
     QTest::keyClick(v->Edit1, Qt::Key_F3);  // no search yet: a beep
     EXPECT_EQ(prompts.beeps, 1);
     ASSERT_TRUE(w->Action("Open with Wordprocessor")->isEnabled());
-    QTest::keyClick(v->Edit1, Qt::Key_E, Qt::ControlModifier);  // enabled for a .txt file
-    EXPECT_EQ(prompts.errors.size(), 1);
+    // Enabled for a .txt file; it acts on the tree's selection, which is empty here.
+    QTest::keyClick(v->Edit1, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_TRUE(prompts.errors.isEmpty());
+    EXPECT_TRUE(TZorvaneEditForm::Windows().empty());
     ASSERT_TRUE(v->OpenFileInViewer(File("k.pas", "x"), -1, false));
     RunUntilIdle();
     QTest::keyClick(v->Edit1, Qt::Key_E, Qt::ControlModifier);  // disabled for .pas: the key does nothing
-    EXPECT_EQ(prompts.errors.size(), 1);
+    EXPECT_TRUE(prompts.errors.isEmpty());
     EXPECT_FALSE(v->Edit1->InIncrementalSearch());
 }
 
