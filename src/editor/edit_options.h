@@ -119,9 +119,4 @@ enum TQzCustomRtfEditDialog : int {
 };
 inline constexpr int kQzDialogCount = qzdiaTable + 1;
 
-// Where the mouse is relative to the paint page under it.
-enum TQzMouseMarginArea : int {
-    qzInsidePaintPage, qzTopMargin, qzBottomMargin, qzLeftMargin, qzRightMargin, qzAfterTextBody, qzInsideTextBody,
-};
-
 }  // namespace lumvex

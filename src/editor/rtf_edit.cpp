@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -53,46 +55,45 @@ TQzCustomRtfEdit::TQzCustomRtfEdit(QWidget* parent) : QAbstractScrollArea(parent
     AttachDocument(QzNewEditorDocument());
 }
 
-TQzCustomRtfEdit::~TQzCustomRtfEdit() {
-    if (FRTFData) FRTFData->SetRTFEngine(this, false);
-    FMemo.reset();
-    FLayout.reset();
-}
+TQzCustomRtfEdit::~TQzCustomRtfEdit() { FMemo.reset(); }
 
 IQzEditorDialogs& TQzCustomRtfEdit::Dialogs() { return FDialogs ? *FDialogs : QzDefaultEditorDialogs(); }
+
+TQzDocumentLayout& TQzCustomRtfEdit::Layout() { return FMemo->Layout(); }
 
 // ------------------------------------------------------------------ document
 
 void TQzCustomRtfEdit::AttachDocument(std::unique_ptr<TQzRTFDataCollection> doc) {
     TQzDeskSettings desk;
     TQzDesktopView view;
-    const bool had = static_cast<bool>(FMemo);
-    if (had) {
+    if (FMemo) {
         desk = FMemo->DeskSettings;
         view = FMemo->View;
     } else {
         desk.LayoutMode = qzlayLayout;
-        view.ViewOptions = FViewOptions;
     }
-    // The engine refers to the layout, the layout to the document: free them in that order.
-    if (FRTFData) FRTFData->SetRTFEngine(this, false);
+    // The engine refers to the document: it goes first.
     FMemo.reset();
-    FLayout.reset();
     FRTFData = std::move(doc);
-    FLayout = std::make_unique<TQzDocumentLayout>(*FRTFData);
-    FMemo = std::make_unique<TQzRTFEnginePaint>(*FLayout);
+    FMemo = std::make_unique<TQzRTFEnginePaint>(*FRTFData);
     FMemo->DeskSettings = desk;
     FMemo->View = view;
     FMemo->View.LeftOffset = FMemo->View.TopOffset = 0;
     FMemo->SetViewOptions(FViewOptions);
-    FRTFData->SetRTFEngine(this, true);
+    FMemo->OnInvalidate = [this](TQzRTFEngineEdit&) {
+        viewport()->update();
+        UpdateCaret();
+    };
+    FMemo->OnDeskChanged = [this](TQzRTFEngineEdit&) { UpdateScrollBars(); };
+    FMemo->OnCaretMoved = [this](TQzRTFEngineEdit&) {
+        SyncScrollBars();
+        UpdateCaret();
+    };
     ApplyDocumentOptions();
     TQzRTFDataCursor& cur = FRTFData->Cursor();
     cur.SetRTFData(FRTFData->Body());
     cur.MoveTo(FRTFData->Body()->FirstPar(), 0, false);
     FRTFData->FModified = false;
-    horizontalScrollBar()->setValue(0);
-    verticalScrollBar()->setValue(0);
     Relayout();
     DocumentReplaced();
 }
@@ -112,25 +113,6 @@ void TQzCustomRtfEdit::ApplyDocumentOptions() {
 TQzRTFDataBlock* TQzCustomRtfEdit::ActiveText() {
     TQzRTFDataBlock* b = FRTFData->Cursor().RTFData();
     return b ? b : BodyText();
-}
-
-void TQzCustomRtfEdit::DataNotification(TQzRTFDataCollection&, int code, void*) {
-    switch (code) {
-        case qzmsgReformat:
-        case qzmsgReformatAll:
-        case qzmsgTextLoaded:
-        case qzmsgPageSizeChanged:
-            DelayedReformat();
-            break;
-        case qzmsgRepaint:
-        case qzmsgSelectionChanged:
-        case qzmsgSelectionCleared:
-            FMemo->InvalidateBuffer();
-            viewport()->update();
-            break;
-        default:
-            break;
-    }
 }
 
 // ------------------------------------------------------------------ state
@@ -167,7 +149,13 @@ bool TQzCustomRtfEdit::Changing() {
 
 void TQzCustomRtfEdit::ChangeApplied() {
     FRTFData->FModified = true;
-    ReformatAll();
+    // Model changes mark their paragraphs stale; only those are formatted again.
+    FMemo->ReformatChanged(true);
+    UpdateScrollBars();
+    FMemo->ScrollToCaret();
+    SyncScrollBars();
+    viewport()->update();
+    UpdateCaret();
     if (OnChange) OnChange(*this);
     EditStateChanged();
     UndoStateChanged();
@@ -189,11 +177,10 @@ void TQzCustomRtfEdit::ZoomChanged() {
 void TQzCustomRtfEdit::Relayout() {
     FReformatPending = false;
     FRepaintTimer.stop();
-    FLayout->FormatAll();
+    const int before = FMemo->PaintPages().Zooming;
     FMemo->DeskSettings.WindowWidth = viewport()->width();
     FMemo->DeskSettings.WindowHeight = viewport()->height();
-    const int before = FMemo->PaintPages().Zooming;
-    FMemo->ReorderPaintPages();
+    FMemo->ReformatAll(true);
     UpdateScrollBars();
     FMemo->InvalidateBuffer();
     viewport()->update();
@@ -231,13 +218,24 @@ void TQzCustomRtfEdit::UpdateScrollBars() {
     set(verticalScrollBar(), (EditOptions & qzNoVertScrolling) ? 0 : h, viewport()->height(), ScrollVertMultiplicator, line);
     verticalScrollBar()->setTracking(InScrollTrackMode);
     horizontalScrollBar()->setTracking(InScrollTrackMode);
-    FMemo->View.LeftOffset = horizontalScrollBar()->value() * std::max(1, ScrollHorzMultiplicator);
-    FMemo->View.TopOffset = verticalScrollBar()->value() * std::max(1, ScrollVertMultiplicator);
+    SyncScrollBars();
+}
+
+void TQzCustomRtfEdit::SyncScrollBars() {
+    // The engine's offsets are the truth (it scrolls to the caret); the bars follow them.
+    FSyncingScroll = true;
+    horizontalScrollBar()->setValue(FMemo->View.LeftOffset / std::max(1, ScrollHorzMultiplicator));
+    verticalScrollBar()->setValue(FMemo->View.TopOffset / std::max(1, ScrollVertMultiplicator));
+    FSyncingScroll = false;
 }
 
 void TQzCustomRtfEdit::scrollContentsBy(int, int) {
-    FMemo->View.LeftOffset = horizontalScrollBar()->value() * std::max(1, ScrollHorzMultiplicator);
-    FMemo->View.TopOffset = verticalScrollBar()->value() * std::max(1, ScrollVertMultiplicator);
+    if (FSyncingScroll) {
+        viewport()->update();
+        return;
+    }
+    FMemo->SetLeftOffset(horizontalScrollBar()->value() * std::max(1, ScrollHorzMultiplicator));
+    FMemo->SetTopOffset(verticalScrollBar()->value() * std::max(1, ScrollVertMultiplicator));
     viewport()->update();
     UpdateCaret();
 }
@@ -246,17 +244,18 @@ int TQzCustomRtfEdit::XOffset() const { return FMemo->View.LeftOffset; }
 int TQzCustomRtfEdit::YOffset() const { return FMemo->View.TopOffset; }
 
 void TQzCustomRtfEdit::SetScrollPosition(int x, int y) {
-    horizontalScrollBar()->setValue(x / std::max(1, ScrollHorzMultiplicator));
-    verticalScrollBar()->setValue(y / std::max(1, ScrollVertMultiplicator));
+    FMemo->SetLeftOffset(x);
+    FMemo->SetTopOffset(y);
+    SyncScrollBars();
+    viewport()->update();
+    UpdateCaret();
 }
 
 void TQzCustomRtfEdit::resizeEvent(QResizeEvent* e) {
     if (BeforeResize) BeforeResize(*this);
     QAbstractScrollArea::resizeEvent(e);
-    FMemo->DeskSettings.WindowWidth = viewport()->width();
-    FMemo->DeskSettings.WindowHeight = viewport()->height();
     const int before = FMemo->PaintPages().Zooming;
-    FMemo->ReorderPaintPages();  // an automatic zoom follows the window
+    FMemo->SetWindowSize(viewport()->width(), viewport()->height());  // an automatic zoom follows the window
     UpdateScrollBars();
     UpdateCaret();
     if (FMemo->PaintPages().Zooming != before) ZoomChanged();
@@ -268,21 +267,30 @@ void TQzCustomRtfEdit::resizeEvent(QResizeEvent* e) {
 TQzLayoutMode TQzCustomRtfEdit::LayoutMode() const { return FMemo->DeskSettings.LayoutMode; }
 void TQzCustomRtfEdit::SetLayoutMode(TQzLayoutMode mode) {
     if (FMemo->DeskSettings.LayoutMode == mode) return;
-    FMemo->DeskSettings.LayoutMode = mode;
-    Relayout();
+    FMemo->SetLayoutMode(mode);
+    UpdateScrollBars();
+    viewport()->update();
+    UpdateCaret();
     if (OnChangeViewMode) OnChangeViewMode(*this);
 }
 TQzAutoZoom TQzCustomRtfEdit::AutoZoom() const { return FMemo->DeskSettings.AutoZoom; }
 void TQzCustomRtfEdit::SetAutoZoom(TQzAutoZoom zoom) {
-    FMemo->DeskSettings.AutoZoom = zoom;
-    Relayout();
+    const int before = CurrentZooming();
+    FMemo->SetAutoZoom(zoom);
+    UpdateScrollBars();
+    FMemo->InvalidateBuffer();
+    viewport()->update();
+    UpdateCaret();
+    if (CurrentZooming() != before) ZoomChanged();
 }
 int TQzCustomRtfEdit::Zooming() const { return FMemo->DeskSettings.Zooming; }
 int TQzCustomRtfEdit::CurrentZooming() const { return FMemo->PaintPages().Zooming; }
 int TQzCustomRtfEdit::PageColumns() const { return FMemo->DeskSettings.PageColumns; }
 void TQzCustomRtfEdit::SetPageColumns(int columns) {
-    FMemo->DeskSettings.PageColumns = std::max(1, columns);
-    Relayout();
+    FMemo->SetPageColumns(columns);
+    UpdateScrollBars();
+    viewport()->update();
+    UpdateCaret();
 }
 
 void TQzCustomRtfEdit::SetZooming(int percent) {
@@ -292,7 +300,7 @@ void TQzCustomRtfEdit::SetZooming(int percent) {
     if (percent == FMemo->DeskSettings.Zooming && !autoZoom) return;
     // The point at the window's centre stays where it is.
     const double cx = XOffset() + viewport()->width() / 2.0, cy = YOffset() + viewport()->height() / 2.0;
-    FMemo->DeskSettings.Zooming = percent;
+    FMemo->DeskSettings.Zooming = percent;  // the engine's SetZooming stops at 10 %
     FMemo->ReorderPaintPages();
     UpdateScrollBars();
     const int now = CurrentZooming();
@@ -324,8 +332,8 @@ void TQzCustomRtfEdit::wheelEvent(QWheelEvent* e) {
     const QPoint pixels = e->pixelDelta();
     if (!zoom && !pixels.isNull()) {
         // A touchpad: scroll by its pixels, no step rule.
-        if (!(EditOptions & qzNoVertScrolling)) verticalScrollBar()->setValue(verticalScrollBar()->value() - pixels.y());
-        if (!(EditOptions & qzNoHorzScrolling)) horizontalScrollBar()->setValue(horizontalScrollBar()->value() - pixels.x());
+        SetScrollPosition(XOffset() - ((EditOptions & qzNoHorzScrolling) ? 0 : pixels.x()),
+                          YOffset() - ((EditOptions & qzNoVertScrolling) ? 0 : pixels.y()));
         e->accept();
         return;
     }
@@ -345,37 +353,14 @@ void TQzCustomRtfEdit::wheelEvent(QWheelEvent* e) {
     }
     if (EditOptions & qzNoVertScrolling) return;
     const int per = kWheelScroll * ((e->modifiers() & Qt::ShiftModifier) ? 2 : 1) * std::max(1, CurrentZooming()) / 100;
-    verticalScrollBar()->setValue(verticalScrollBar()->value() - steps * per / std::max(1, ScrollVertMultiplicator));
-    UpdateScrollBars();
+    SetScrollPosition(XOffset(), YOffset() - steps * per);
 }
 
 // ------------------------------------------------------------------ painting and caret
 
-void TQzCustomRtfEdit::UpdateSelectionPaint() {
-    TQzPaintSelection sel;
-    TQzRTFDataCursor& cur = FRTFData->Cursor();
-    if (cur.IsSelected(true)) {
-        int spos = 0, epos = 0;
-        TParagraph* s = cur.GetBlockStart(spos);
-        TParagraph* en = cur.GetBlockEnd(epos);
-        TQzRTFDataBlock* b = cur.RTFData();
-        if (s && en && b) {
-            sel.Block = b;
-            sel.Start = b->GetPosition(s, spos);
-            sel.End = b->GetPosition(en, epos);
-        }
-    }
-    const TQzPaintSelection& old = FMemo->Painter.Selection;
-    if (sel.Block != old.Block || sel.Start != old.Start || sel.End != old.End) {
-        FMemo->Painter.Selection = sel;
-        FMemo->InvalidateBuffer();
-    }
-}
-
 void TQzCustomRtfEdit::paintEvent(QPaintEvent* e) {
     if (FReformatPending) Relayout();
     QPainter p(viewport());
-    UpdateSelectionPaint();
     const QRect r = e->rect();
     const RectF clip{static_cast<double>(r.x()), static_cast<double>(r.y()), static_cast<double>(r.width()),
                      static_cast<double>(r.height())};
@@ -384,7 +369,18 @@ void TQzCustomRtfEdit::paintEvent(QPaintEvent* e) {
         TQzPaintDesktopModes modes = hasFocus() ? qzDrawFocusOptional : 0;
         FMemo->PaintDesktop(canvas, viewport()->width(), viewport()->height(), modes, &clip);
     }
-    if (CaretVisible() && !FCaretRect.isEmpty() && r.intersects(FCaretRect)) {
+    if (!FPreedit.isEmpty() && !FCaretRect.isEmpty()) {
+        // The composition in progress, underlined at the caret.
+        QFont f = font();
+        f.setPixelSize(std::max(6, FCaretRect.height() * 3 / 4));
+        p.setFont(f);
+        const QFontMetrics fm(f);
+        const QRect box(FCaretRect.left(), FCaretRect.top(), fm.horizontalAdvance(FPreedit) + 2, FCaretRect.height());
+        p.fillRect(box, palette().base());
+        p.setPen(palette().text().color());
+        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, FPreedit);
+        p.drawLine(box.bottomLeft(), box.bottomRight());
+    } else if (CaretVisible() && !FCaretRect.isEmpty() && r.intersects(FCaretRect)) {
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         p.fillRect(FCaretRect, Qt::white);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -393,12 +389,14 @@ void TQzCustomRtfEdit::paintEvent(QPaintEvent* e) {
 }
 
 void TQzCustomRtfEdit::UpdateCaret() {
-    // The caret's place comes from the editing engine; without one there is none to show.
     const QRect old = FCaretRect;
     FCaretRect = QRect();
+    if (FMemo->UpdateCaret() && FMemo->FCursorH > 0)
+        FCaretRect = QRect(FMemo->FCursorX, FMemo->FCursorY, Inserting() ? 2 : std::max(2, FMemo->FCursorH / 3), FMemo->FCursorH);
     if (old != FCaretRect) {
         viewport()->update(old);
         viewport()->update(FCaretRect);
+        if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
     }
 }
 
@@ -618,7 +616,133 @@ QString TQzCustomRtfEdit::SelText() { return FromUtf16(FRTFData->Cursor().GetSel
 QString TQzCustomRtfEdit::Text() { return FromUtf16(BodyText()->AsWidestring(u"\r\n")); }
 int TQzCustomRtfEdit::CPPosition() { return FRTFData->Cursor().position(); }
 
-// ------------------------------------------------------------------ keys
+// ------------------------------------------------------------------ keys and typing
+
+void TQzCustomRtfEdit::AfterUserMove() {
+    // Every cursor key starts a new undo level.
+    FRTFData->NewUndolevel();
+    SyncScrollBars();
+    UpdateCaret();
+    RestartCaretBlink();
+    FMemo->InvalidateBuffer();
+    viewport()->update();
+    if (OnChangeCursorPos) OnChangeCursorPos(*this);
+    if (OnChangeSelection) OnChangeSelection(*this);
+    EditStateChanged();
+    CharAttrChanged();
+}
+
+void TQzCustomRtfEdit::AfterUserEdit(bool changed) {
+    if (!changed) return;
+    FRTFData->FModified = true;
+    UpdateScrollBars();
+    SyncScrollBars();
+    UpdateCaret();
+    RestartCaretBlink();
+    viewport()->update();
+    if (OnChange) OnChange(*this);
+    if (OnChangeCursorPos) OnChangeCursorPos(*this);
+    EditStateChanged();
+    UndoStateChanged();
+}
+
+bool TQzCustomRtfEdit::TypeText(const QString& text) {
+    if (text.isEmpty() || !Changing()) return false;
+    const bool changed = FMemo->InputString(text.toStdU16String());
+    AfterUserEdit(changed);
+    return changed;
+}
+
+bool TQzCustomRtfEdit::HandleEditKey(QKeyEvent* e) {
+    const auto mods = e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    const bool ctrl = mods & Qt::ControlModifier, shift = mods & Qt::ShiftModifier, alt = mods & Qt::AltModifier;
+    auto move = [this](TQzMoveMode m, bool mark) {
+        FMemo->c_move(m, mark);
+        AfterUserMove();
+        return true;
+    };
+    auto edit = [this](auto&& change) {
+        if (!Changing()) return true;
+        AfterUserEdit(change());
+        return true;
+    };
+    switch (e->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right: {
+            bool right = e->key() == Qt::Key_Right;
+            if ((EditOptionsEx & qzSwapCursorKeysInRTLMode) && layoutDirection() == Qt::RightToLeft) right = !right;
+            return move(ctrl ? (right ? qzmWRight : qzmWLeft) : (right ? qzmCRight : qzmCLeft), shift);
+        }
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            const bool down = e->key() == Qt::Key_Down;
+            TQzRTFDataCursor& c = FRTFData->Cursor();
+            TParagraph* p = c.active_paragraph;
+            const int pos = c.active_posinpar;
+            FMemo->c_move(down ? qzmCDown : qzmCUp, shift);
+            // With Shift on the first or last line the selection reaches the line's start or end.
+            if (shift && c.active_paragraph == p && c.active_posinpar == pos) FMemo->c_move(down ? qzmLEnd : qzmLStart, true);
+            AfterUserMove();
+            return true;
+        }
+        case Qt::Key_Home: return move(ctrl ? qzmHome : qzmLStart, shift);
+        case Qt::Key_End: return move(ctrl ? qzmEnd : qzmLEnd, shift);
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown: {
+            const bool down = e->key() == Qt::Key_PageDown;
+            if (alt || (ctrl && shift)) {  // the view scrolls a page, the cursor stays
+                SetScrollPosition(XOffset(), YOffset() + (down ? 1 : -1) * viewport()->height());
+                return true;
+            }
+            return move(down ? qzmPagDown : qzmPagUp, shift);
+        }
+        case Qt::Key_Delete:
+            if (ctrl && !shift) return edit([this] { return FMemo->DeleteWord(true); });
+            if (!mods) return edit([this] { return FMemo->DeleteOne(); });
+            return false;
+        case Qt::Key_Backspace:
+            if (ctrl && !alt) return edit([this] { return FMemo->DeleteWord(false); });
+            if (!mods || mods == Qt::ShiftModifier) return edit([this] { return FMemo->Backspace(); });
+            return false;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: {
+            if (!WantReturns || alt) return false;
+            // Ctrl+Enter is a page break in the body and a new paragraph elsewhere.
+            const bool body = FRTFData->Cursor().RTFData() == BodyText();
+            const QString c = shift ? QStringLiteral("\n") : (ctrl && body) ? QStringLiteral("\f") : QStringLiteral("\r");
+            FRTFData->NewUndolevel();  // each Enter is an undo step of its own
+            TypeText(c);
+            FRTFData->NewUndolevel();
+            return true;
+        }
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: {
+            if (!WantTabs || alt) return false;
+            const bool back = shift || e->key() == Qt::Key_Backtab;
+            TQzRTFDataCursor& c = FRTFData->Cursor();
+            if ((EditOptions & qzSpreadsheetCursorMovement) && !ctrl && c.active_paragraph && c.active_paragraph->Cell()) {
+                FMemo->c_move(back ? qzmColumnLeft : qzmColumnRight, false);
+                AfterUserMove();
+                return true;
+            }
+            if (back) return true;
+            TypeText(QStringLiteral("\t"));
+            return true;
+        }
+        case Qt::Key_Space:
+            if (ctrl && shift) {
+                TypeText(QString(QChar(0xA0)));
+                return true;
+            }
+            if (shift) {
+                TypeText(QStringLiteral(" "));
+                return true;
+            }
+            return false;
+        default:
+            return false;
+    }
+}
 
 void TQzCustomRtfEdit::keyPressEvent(QKeyEvent* e) {
     if (!FRTFData->Body()->FirstParOrNull()) return;  // an empty engine does nothing
@@ -629,7 +753,10 @@ void TQzCustomRtfEdit::keyPressEvent(QKeyEvent* e) {
         case Qt::Key_Insert:
             if (shift && !ctrl) PasteFromClipboard();
             else if (ctrl && !shift) CopyToClipboard();
-            else if (!mods && !(EditOptions & qzAlwaysInsert)) SetInserting(!Inserting());
+            else if (!mods && !(EditOptions & qzAlwaysInsert)) {
+                SetInserting(!Inserting());
+                UpdateCaret();
+            }
             return;
         case Qt::Key_Delete:
             if (shift && !ctrl) {
@@ -693,50 +820,166 @@ void TQzCustomRtfEdit::keyPressEvent(QKeyEvent* e) {
         default:
             break;
     }
+    if (HandleEditKey(e)) return;
+    // Text: AltGr and Ctrl+Alt give characters, Ctrl alone gives shortcuts.
+    const QString text = e->text();
+    if (!text.isEmpty() && text[0].isPrint() && (!ctrl || alt)) {
+        TypeText(text);
+        return;
+    }
     QAbstractScrollArea::keyPressEvent(e);
 }
 
-void TQzCustomRtfEdit::inputMethodEvent(QInputMethodEvent* e) { e->ignore(); }
+void TQzCustomRtfEdit::inputMethodEvent(QInputMethodEvent* e) {
+    if (!e->commitString().isEmpty()) TypeText(e->commitString());
+    const QString pre = e->preeditString();
+    if (pre != FPreedit) {
+        FPreedit = pre;
+        viewport()->update();
+    }
+    e->accept();
+}
 
 QVariant TQzCustomRtfEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
     switch (query) {
         case Qt::ImEnabled: return !FReadonly;
         case Qt::ImCursorRectangle: return FCaretRect;
+        case Qt::ImHints: return static_cast<int>(Qt::ImhMultiLine);
         default: return QAbstractScrollArea::inputMethodQuery(query);
     }
 }
 
 // ------------------------------------------------------------------ mouse
 
+void TQzCustomRtfEdit::SelectAt(QPoint p, bool word) {
+    TParagraph* par = nullptr;
+    int hit = 0;
+    if (!FMemo->GetParAtXY(p.x(), p.y(), par, hit) || !par) return;
+    const int pos = hit;
+    TQzRTFDataCursor& c = FRTFData->Cursor();
+    if (word) c.SelectWord(par, pos);
+    else c.SelectParagraph(par);
+    FMemo->UpdateCaret();
+    SelectionChangedByUser();
+}
+
 void TQzCustomRtfEdit::mousePressEvent(QMouseEvent* e) {
     setFocus(Qt::MouseFocusReason);
     FMousePos = e->position().toPoint();
     MouseX = FMousePos.x();
     MouseY = FMousePos.y();
-    if (e->button() == Qt::LeftButton) {
-        FButtonDown = true;
-        FWasDrag = false;
+    if (!FRTFData->Body()->FirstParOrNull()) return;
+    if (e->button() == Qt::MiddleButton) {
+        FMiddleScroll = !(EditOptions & qzNoVertScrolling) && !(EditOptionsEx & qzNoMiddleMouseBtnScroll);
+        if (FMiddleScroll) viewport()->setCursor(Qt::ClosedHandCursor);
+        return;
     }
-    e->accept();
+    if (e->button() == Qt::RightButton) {
+        TParagraph* par = nullptr;
+        int pos = 0;
+        if (OnMouseDownWord && FMemo->GetParAtXY(MouseX, MouseY, par, pos) && par) {
+            int s = pos, en = pos;
+            const std::u16string_view t(par->CharItem(), static_cast<size_t>(par->CharCount()));
+            while (s > 0 && !TQzRTFDataCursor::IsWordStartDelimiter(t[static_cast<size_t>(s - 1)])) --s;
+            while (en < static_cast<int>(t.size()) && !TQzRTFDataCursor::IsWordEndDelimiter(t[static_cast<size_t>(en)])) ++en;
+            OnMouseDownWord(*this, FromUtf16(t.substr(static_cast<size_t>(s), static_cast<size_t>(en - s))), FMousePos);
+        }
+        return;
+    }
+    if (e->button() != Qt::LeftButton) return;
+    FButtonDown = true;
+    FWasDrag = false;
+    const bool shift = e->modifiers() & Qt::ShiftModifier;
+    // A click soon after a double click is the third of a triple click: the paragraph.
+    if (FHadDblClick && e->timestamp() >= FLastDblClickMs && e->timestamp() - FLastDblClickMs < kTripleClickInterval) {
+        FHadDblClick = false;
+        SelectAt(FMousePos, false);
+        FButtonDown = false;
+        return;
+    }
+    FHadDblClick = false;
+    // A press inside the selection may start dragging it.
+    TParagraph* par = nullptr;
+    int pos = 0;
+    TQzRTFDataCursor& c = FRTFData->Cursor();
+    if (!shift && c.IsSelected(true) && FMemo->GetParAtXY(MouseX, MouseY, par, pos) && par && c.IsTextSelected(par, pos) &&
+        !FReadonly && !(ClipboardOptions & qzcoNoInternalDragAndDrop)) {
+        FMayStartDrag = true;
+        return;
+    }
+    FMemo->c_pos(MouseX, MouseY, shift, true);
+    AfterUserMove();
+    if (OnClickText && c.active_paragraph) OnClickText(*this, c.active_paragraph, c.active_posinpar);
 }
 
 void TQzCustomRtfEdit::mouseMoveEvent(QMouseEvent* e) {
-    MouseX = e->position().toPoint().x();
-    MouseY = e->position().toPoint().y();
+    const QPoint at = e->position().toPoint();
+    const QPoint delta = at - FMousePos;
+    MouseX = at.x();
+    MouseY = at.y();
+    if (FMiddleScroll) {
+        SetScrollPosition(XOffset() - delta.x(), YOffset() - delta.y());
+        FMousePos = at;
+        return;
+    }
+    if (FMayStartDrag) {
+        if (delta.manhattanLength() >= QApplication::startDragDistance()) {
+            FMayStartDrag = false;
+            FButtonDown = false;
+            StartTextDrag();
+        }
+        return;
+    }
     if (FButtonDown) {
         FWasDrag = true;
-        const bool outside = !viewport()->rect().contains(e->position().toPoint());
+        const bool outside = !viewport()->rect().contains(at);
         if (outside && !(EditOptions & qzNoAutoScroll)) {
             if (!FAutoScrollTimer.isActive()) FAutoScrollTimer.start(50, this);
         } else {
             FAutoScrollTimer.stop();
         }
+        FMemo->c_pos(MouseX, MouseY, true, false);
+        AfterUserMove();
+        return;
     }
+    // Hovering: the hand over a hyperlink.
+    TParagraph* par = nullptr;
+    int pos = 0;
+    bool link = false;
+    if (FMemo->GetParAtXY(MouseX, MouseY, par, pos) && par)
+        link = FMemo->OpenCodeAt(par, pos, QzObjTypeBit(qzobjHyperlink)) != nullptr;
+    viewport()->setCursor(link ? Qt::PointingHandCursor : Qt::IBeamCursor);
 }
 
 void TQzCustomRtfEdit::mouseReleaseEvent(QMouseEvent* e) {
+    if (FMiddleScroll) {
+        FMiddleScroll = false;
+        viewport()->setCursor(Qt::IBeamCursor);
+    }
+    if (FMayStartDrag) {  // a click inside the selection without a drag places the cursor
+        FMayStartDrag = false;
+        FMemo->c_pos(MouseX, MouseY, false, true);
+        AfterUserMove();
+    }
     FButtonDown = false;
     FAutoScrollTimer.stop();
+    const bool wasDrag = FWasDrag;
+    FWasDrag = false;
+    if (e->button() == Qt::LeftButton && !wasDrag) {
+        TParagraph* par = nullptr;
+        int pos = 0;
+        if (HyperLinkEvent && OneClickHyperlink && FMemo->GetParAtXY(MouseX, MouseY, par, pos) && par) {
+            if (TQzTextObj* link = FMemo->OpenCodeAt(par, pos, QzObjTypeBit(qzobjHyperlink)))
+                HyperLinkEvent(*this, FromUtf16(link->StoredSource()));
+        }
+        if (OnClickPage && FMemo->PaintPages().Pages.size() > 0) {
+            int x = MouseX, y = MouseY;
+            TQzMouseMarginArea area = qzInsidePaintPage;
+            MousePage = FMemo->GetPageAtXY(x, y, area);
+            MouseMarginArea = area;
+            OnClickPage(*this, MousePage);
+        }
+    }
     e->accept();
 }
 
@@ -744,6 +987,9 @@ void TQzCustomRtfEdit::mouseDoubleClickEvent(QMouseEvent* e) {
     FLastDblClickMs = e->timestamp();
     FHadDblClick = true;
     e->accept();
+    if (e->button() != Qt::LeftButton || FButtonDown || (EditOptionsEx & qzEditDisableSelection)) return;
+    FButtonDown = false;
+    SelectAt(e->position().toPoint(), true);
 }
 
 void TQzCustomRtfEdit::AutoScrollStep() {
@@ -753,13 +999,14 @@ void TQzCustomRtfEdit::AutoScrollStep() {
     else if (MouseY > r.bottom()) dy = MouseY - r.bottom();
     if (MouseX < r.left()) dx = MouseX - r.left();
     else if (MouseX > r.right()) dx = MouseX - r.right();
-    if (dx == 0 && dy == 0) {
+    if ((dx == 0 && dy == 0) || !FButtonDown) {
         FAutoScrollTimer.stop();
         return;
     }
-    // Farther from the edge scrolls faster.
-    verticalScrollBar()->setValue(verticalScrollBar()->value() + std::clamp(dy, -200, 200));
-    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + std::clamp(dx, -200, 200));
+    // Farther from the edge scrolls faster; the selection follows to the edge.
+    SetScrollPosition(XOffset() + std::clamp(dx, -200, 200), YOffset() + std::clamp(dy, -200, 200));
+    FMemo->c_pos(std::clamp(MouseX, 0, r.right()), std::clamp(MouseY, 0, r.bottom()), true, false);
+    AfterUserMove();
 }
 
 void TQzCustomRtfEdit::contextMenuEvent(QContextMenuEvent* e) {

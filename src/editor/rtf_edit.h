@@ -13,6 +13,7 @@
 
 #include "document/document.h"
 #include "editor/edit_options.h"
+#include "layout/engine_types.h"
 #include "layout/paint_types.h"
 
 class QMimeData;
@@ -25,7 +26,7 @@ class IQzEditorDialogs;
 class TParagraph;
 class TQzStream;
 
-class TQzCustomRtfEdit : public QAbstractScrollArea, private IQzDataListener {
+class TQzCustomRtfEdit : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit TQzCustomRtfEdit(QWidget* parent = nullptr);
@@ -33,7 +34,7 @@ public:
 
     // --- engine and document
     TQzRTFEnginePaint& Memo() { return *FMemo; }
-    TQzDocumentLayout& Layout() { return *FLayout; }
+    TQzDocumentLayout& Layout();
     TQzRTFDataCollection& RTFData() { return *FRTFData; }
     TQzRTFDataBlock* BodyText() { return FRTFData->Body(); }
     // The block the cursor is in (body, header, footer, text box).
@@ -218,24 +219,29 @@ protected:
     virtual void DocumentReplaced() {}
 
 private:
-    void DataNotification(TQzRTFDataCollection& doc, int code, void* param) override;
     void AttachDocument(std::unique_ptr<TQzRTFDataCollection> doc);
     void ApplyDocumentOptions();
     void UpdateScrollBars();
-    void UpdateSelectionPaint();
+    void SyncScrollBars();
+    void AfterUserEdit(bool changed);
+    void AfterUserMove();
+    bool HandleEditKey(QKeyEvent* e);
+    bool TypeText(const QString& text);
+    void SelectAt(QPoint p, bool word);
+    void StartTextDrag();
     void UpdateCaret();
     void RestartCaretBlink();
     void Relayout();
     void SelectionChangedByUser();
     bool ReadDocument(TQzRTFDataCollection& doc, TQzStream& in, const std::string& fileName, const std::string& format,
                       QString* error);
-    bool InsertFormatted(const std::string& bytes, const std::string& format, bool replaceSelection);
+    // Inserts formatted bytes at the cursor; withUndo brackets it as one paste step.
+    bool InsertFormatted(const std::string& bytes, const std::string& format, bool replaceSelection, bool withUndo = true);
     bool PasteStyles(const std::string& data);
     void AutoScrollStep();
 
     std::unique_ptr<TQzRTFDataCollection> FRTFData;
-    std::unique_ptr<TQzDocumentLayout> FLayout;
-    std::unique_ptr<TQzRTFEnginePaint> FMemo;
+    std::unique_ptr<TQzRTFEnginePaint> FMemo;  // formats the document in a layout of its own
     IQzEditorDialogs* FDialogs = nullptr;
     TQzViewOptions FViewOptions = 0;
     bool FReadonly = false;
@@ -252,7 +258,14 @@ private:
     // Mouse: time of the last double click (ms), button held, last action a drag.
     std::uint64_t FLastDblClickMs = 0;
     bool FHadDblClick = false, FButtonDown = false, FWasDrag = false;
+    bool FMayStartDrag = false, FMiddleScroll = false, FSyncingScroll = false;
+    // Dragging text out of this control: the source range as markers (0: none), and whether
+    // the drop landed here (then the drop moved it already).
+    int FDragFrom = 0, FDragTo = 0;
+    bool FDragging = false, FDroppedHere = false;
     QPoint FMousePos;
+    // Input-method composition shown at the caret.
+    QString FPreedit;
 };
 
 }  // namespace lumvex

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -118,11 +119,14 @@ bool TQzCustomRtfEdit::PasteFromClipboard(TQzPasteTextMode mode) {
     return data && InsertMimeData(*data, mode);
 }
 
-bool TQzCustomRtfEdit::InsertFormatted(const std::string& bytes, const std::string& format, bool replaceSelection) {
+bool TQzCustomRtfEdit::InsertFormatted(const std::string& bytes, const std::string& format, bool replaceSelection,
+                                       bool withUndo) {
     TQzRTFDataCursor& cur = FRTFData->Cursor();
     if (!cur.active_paragraph) return false;
-    FRTFData->NewUndolevel();
-    FRTFData->UndoStreamStart(qzutPaste);
+    if (withUndo) {
+        FRTFData->NewUndolevel();
+        FRTFData->UndoStreamStart(qzutPaste);
+    }
     bool ok = true;
     if (replaceSelection && cur.IsSelected(true)) ok = cur.ClearSelection();
     if (ok) {
@@ -136,8 +140,10 @@ bool TQzCustomRtfEdit::InsertFormatted(const std::string& bytes, const std::stri
             ok = false;
         }
     }
-    FRTFData->UndoStreamEnd();
-    FRTFData->NewUndolevel();
+    if (withUndo) {
+        FRTFData->UndoStreamEnd();
+        FRTFData->NewUndolevel();
+    }
     return ok;
 }
 
@@ -269,9 +275,38 @@ void TQzCustomRtfEdit::dragEnterEvent(QDragEnterEvent* e) {
 
 void TQzCustomRtfEdit::dragMoveEvent(QDragMoveEvent* e) { e->acceptProposedAction(); }
 
+void TQzCustomRtfEdit::StartTextDrag() {
+    if (OnQueryDrag && !OnQueryDrag(*this)) return;
+    TQzRTFDataCursor& c = FRTFData->Cursor();
+    int sp = 0, ep = 0;
+    TParagraph* s = c.GetBlockStart(sp);
+    TParagraph* en = c.GetBlockEnd(ep);
+    if (!s || !en) return;
+    FDragFrom = c.DropMarkerAt(s, sp);
+    FDragTo = c.DropMarkerAt(en, ep);
+    FDragging = true;
+    FDroppedHere = false;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(CreateMimeData());
+    const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    FDragging = false;
+    // Moved into another program: the text leaves this one (also after a copy when asked to).
+    if (!FDroppedHere && (done == Qt::MoveAction || (done == Qt::CopyAction && (ClipboardOptions & qzcoAlwaysDeleteInDragSource))) &&
+        Changing() && c.SelectMarker(FDragFrom, FDragTo)) {
+        StartUndolevel();
+        c.ClearSelection();
+        EndUndolevel();
+        NewUndolevel();
+        ChangeApplied();
+    }
+    c.CollectMarker(FDragTo);
+    c.CollectMarker(FDragFrom);
+    FDragFrom = FDragTo = 0;
+}
+
 void TQzCustomRtfEdit::dropEvent(QDropEvent* e) {
     const QMimeData* m = e->mimeData();
-    if (m->hasUrls()) {
+    if (m->hasUrls() && e->source() != this) {
         bool anyFile = false;
         for (const QUrl& u : m->urls()) {
             if (!u.isLocalFile()) continue;
@@ -287,7 +322,39 @@ void TQzCustomRtfEdit::dropEvent(QDropEvent* e) {
     QString text = m->text();
     bool accept = true;
     if (BeforeDropText) BeforeDropText(*this, text, accept);
-    if (accept && InsertMimeData(*m)) e->acceptProposedAction();
+    if (!accept || !Changing()) {
+        e->ignore();
+        return;
+    }
+    TQzRTFDataCursor& c = FRTFData->Cursor();
+    const QPoint at = e->position().toPoint();
+    if (e->source() == this && FDragging) {
+        // A move inside the control: one undo step, the source goes after the text is placed.
+        FMemo->c_pos(at.x(), at.y(), false, false);
+        const int here = c.position();
+        const int from = c.DropMarkerPosition(FDragFrom), to = c.DropMarkerPosition(FDragTo);
+        if (here >= from && here <= to) {  // dropped onto itself
+            e->ignore();
+            return;
+        }
+        const bool move = e->dropAction() == Qt::MoveAction || e->proposedAction() == Qt::MoveAction;
+        FRTFData->NewUndolevel();
+        FRTFData->UndoStreamStart(qzutDragAndDrop);
+        const std::string native = m->data(kQzMimeNative).toStdString();
+        const std::string rtf = m->data(kQzMimeRtf).toStdString();
+        bool ok = !native.empty() ? InsertFormatted(native, "ZORVANE-WaitForFragment,", false, false)
+                                  : InsertFormatted(rtf, "RTF-WaitForFragment,", false, false);
+        if (ok && move && c.SelectMarker(FDragFrom, FDragTo)) ok = c.ClearSelection();
+        FRTFData->UndoStreamEnd();
+        FRTFData->NewUndolevel();
+        FDroppedHere = true;
+        if (ok) ChangeApplied();
+        e->setDropAction(move ? Qt::MoveAction : Qt::CopyAction);
+        e->accept();
+        return;
+    }
+    if (!(ClipboardOptions & qzcoDontMoveCursorDuringDrag)) FMemo->c_pos(at.x(), at.y(), false, false);
+    if (InsertMimeData(*m)) e->acceptProposedAction();
     else e->ignore();
 }
 

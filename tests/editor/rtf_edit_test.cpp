@@ -1,4 +1,4 @@
-// The editing control: loading and saving, wheel zoom and scrolling, keys that need no engine.
+// The editing control: loading and saving, wheel zoom and scrolling, selection, insert mode and zoom keys.
 #include "editor/rtf_edit.h"
 #include "editor_test_support.h"
 
@@ -114,7 +114,7 @@ TEST(RtfEdit, SaveRoundTripAndAtomicFailure) {
     EXPECT_TRUE(e.Modified());
 }
 
-TEST(RtfEdit, KeysWithoutTheEngine) {
+TEST(RtfEdit, SelectInsertModeAndZoomKeys) {
     TQzCustomRtfEdit e;
     ASSERT_TRUE(e.SetAsString("{\\rtf1 abc\\par def\\par}", "RTF"));
     QTest::keyClick(&e, Qt::Key_A, Qt::ControlModifier);
