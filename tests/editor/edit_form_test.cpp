@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMimeData>
+#include <QProcess>
 #include <QStatusBar>
 #include <QTest>
 
@@ -91,6 +92,27 @@ TEST_F(EditForm, CloseQuestionCancelKeepsTheWindow) {
     EXPECT_FALSE(TZorvaneEditForm::CanCloseAll());
     port.answer = TQzAnswer::No;
     EXPECT_TRUE(TZorvaneEditForm::CanCloseAll());
+}
+
+TEST_F(EditForm, TypedTextIsSavedWithCtrlS) {
+    const QString path = files.Write("typed.rtf", test::kSmallRtf);
+    TZorvaneEditForm* w = TZorvaneEditForm::OpenInNewWindow(path);
+    ASSERT_TRUE(w);
+    QApplication::setActiveWindow(w);
+    w->QzRichText1->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QTest::keyClicks(w->QzRichText1, "Typed words ");
+    EXPECT_TRUE(w->windowTitle().endsWith(" *"));
+    QTest::keyClick(w->QzRichText1, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(w->QzRichText1->Modified());
+    EXPECT_FALSE(w->windowTitle().endsWith(" *"));
+    EXPECT_TRUE(port.errors.isEmpty());
+    // What the command-line tool reads back from the saved file.
+    QProcess cli;
+    cli.start(LUMVEX_CLI_PATH, {"text", path});
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    EXPECT_EQ(cli.exitCode(), 0);
+    EXPECT_TRUE(cli.readAllStandardOutput().startsWith("Typed words Hello bold world\n"));
 }
 
 }  // namespace
