@@ -68,6 +68,7 @@ TQzRTFEngineBasis::~TQzRTFEngineBasis() {
     if (FDetached) return;
     TQzRTFDataCursor& c = FDoc.Cursor();
     if (c.FLineSource == &FLineSource) c.FLineSource = nullptr;
+    if (FCursorProtectionHooked) c.OnIsProtected = nullptr;  // it asks this engine
     FDoc.SetRTFEngine(this, false);
 }
 
@@ -102,9 +103,11 @@ void TQzRTFEngineBasis::ApplyProtectionToCursor() {
     if (ProtectedProp.Has(TProtectProp::ppProtectSelectedWholeTextToo)) c.FProtection |= lumvex::ppProtectSelectedWholeTextToo;
     if (ProtectedProp.Has(TProtectProp::ppDontUseAttrOfProtected)) c.FProtection |= lumvex::ppDontUseAttrOfProtected;
     if (ProtectedProp.Empty()) {
-        c.OnIsProtected = nullptr;
+        if (FCursorProtectionHooked) c.OnIsProtected = nullptr;
+        FCursorProtectionHooked = false;
         return;
     }
+    FCursorProtectionHooked = true;
     c.OnIsProtected = [this](const TParagraph& par, int pos) {
         return (IsProtected(const_cast<TParagraph*>(&par), pos) & qzNoDeleteChar) != 0;
     };

@@ -108,6 +108,7 @@ private:
     TQzDocumentLayout* FLayout;
     TQzLayoutLineSource FLineSource;
     int FProtectionDisabled = 0;
+    bool FCursorProtectionHooked = false;  // the cursor's OnIsProtected calls this engine
     int FFieldSpanBuilds = 0;
     // Open pair objects at the start of each paragraph of a block (paragraphs without any
     // are absent), for one set of object types. Valid while the structure version is the one

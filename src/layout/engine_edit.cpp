@@ -229,9 +229,15 @@ bool TQzRTFEngineEdit::ClearSelectionForInput() {
     return true;
 }
 
-bool TQzRTFEngineEdit::InputChars(std::u16string_view text) {
+bool TQzRTFEngineEdit::InputChars(std::u16string_view input) {
     TQzRTFDataCollection& doc = Document();
     TQzRTFDataCursor& c = Cursor();
+    // Control characters other than tab and line feed are no text (character 1 marks objects).
+    std::u16string kept;
+    kept.reserve(input.size());
+    for (char16_t ch : input)
+        if (ch >= 32 || ch == 9 || ch == 10) kept.push_back(ch);
+    const std::u16string_view text = kept;
     if (text.empty()) return false;
     if (!ClearSelectionForInput()) return false;
     TParagraph* p = c.active_paragraph;

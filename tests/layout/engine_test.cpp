@@ -131,6 +131,7 @@ TEST(EngineKeys, ScriptsOnPlainParagraphs) {
         {{u"ab cd"}, 0, 0, u"{WRight}x", "ab x^cd"},
         {{u"ab cd"}, 0, 5, u"{WLeft}x", "ab x^cd"},
         {{u"ab", u"cd"}, 1, 1, u"{Home}x{End}y", "x^ab|cdy^"},
+        {{u"ab"}, 0, 1, u"\x01\x02\x1b\t", "a\t^b"},            // no control characters but tab
     };
     for (const Case& k : cases) {
         TEngineDoc d(k.pars);
