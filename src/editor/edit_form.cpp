@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "document/char_attr.h"
 #include "editor/editor_dialogs.h"
 #include "editor/rich_text.h"
 
@@ -115,6 +116,9 @@ void TZorvaneEditForm::BuildActions() {
     add("Copy", QKeySequence::Copy, [rt] { rt->CopyToClipboard(); });
     add("Paste", QKeySequence::Paste, [rt] { rt->PasteFromClipboard(); });
     add("Select all", QKeySequence::SelectAll, [rt] { rt->SelectAll(); });
+    add("Bold", QKeySequence::Bold, [rt] { rt->ToggleCharStyle(QzSTY(afsBold)); });
+    add("Italic", QKeySequence::Italic, [rt] { rt->ToggleCharStyle(QzSTY(afsItalic)); });
+    add("Underline", QKeySequence::Underline, [rt] { rt->ToggleCharStyle(QzSTY(afsUnderline)); });
     add("Zoom in", QKeySequence::ZoomIn, [rt] { rt->ZoomStep(true); });
     add("Zoom out", QKeySequence::ZoomOut, [rt] { rt->ZoomStep(false); });
     add("Zoom 100 %", QKeySequence(Qt::CTRL | Qt::Key_0), [rt] {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "base/unicode.h"
+
 namespace lumvex {
 
 namespace {
@@ -16,7 +18,7 @@ std::string Upper(std::string_view s) {
 }
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && Upper(s.substr(0, prefix.size())) == Upper(prefix);
+    return s.size() >= prefix.size() && EqualsAsciiNoCase(s.substr(0, prefix.size()), prefix);
 }
 
 // The name part of a path.
@@ -78,10 +80,9 @@ int QzLoadFilterIndex(std::string_view filter, std::string_view format, const TQ
 }
 
 int QzInsertFilterIndex(std::string_view filter, std::string_view format, std::string_view fileName) {
-    const std::string f = Upper(format);
-    if (f == "HTML") return 2;
-    if (f == "ANSI") return 3;
-    if (f == "ZORVANE") return 4;
+    if (EqualsAsciiNoCase(format, "HTML")) return 2;
+    if (EqualsAsciiNoCase(format, "ANSI")) return 3;
+    if (EqualsAsciiNoCase(format, "ZORVANE")) return 4;
     return QzFilterEntryForFile(filter, fileName);
 }
 

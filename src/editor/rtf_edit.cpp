@@ -20,6 +20,8 @@
 #include "editor/editor_dialogs.h"
 #include "editor/editor_environment.h"
 #include "editor/rich_text_rules.h"
+#include "document/attr_apply.h"
+#include "document/attr_codes.h"
 #include "io/doc_io.h"
 #include "io/io_stream.h"
 #include "layout/document_layout.h"
@@ -585,6 +587,34 @@ void TQzCustomRtfEdit::StartUndolevel() { FRTFData->StartUndolevel(); }
 void TQzCustomRtfEdit::EndUndolevel() { FRTFData->EndUndolevel(); }
 void TQzCustomRtfEdit::NewUndolevel() { FRTFData->NewUndolevel(); }
 
+bool TQzCustomRtfEdit::ToggleCharStyle(int styleBits) {
+    if (!Changing()) return false;
+    TQzRTFDataCursor& c = FRTFData->Cursor();
+    if (c.IsSelected(true)) {
+        c.SelectedTextAttr().ToggleCharstyle(styleBits);
+        ChangeApplied();
+    } else {
+        c.WritingTextAttr().ToggleCharstyle(styleBits);
+        CharAttrChanged();
+    }
+    return true;
+}
+
+bool TQzCustomRtfEdit::ChangeNumberLevel(bool up) {
+    TQzRTFDataCursor& c = FRTFData->Cursor();
+    TQzSelectedTextAttrInterface& a = c.IsSelected(true) ? c.SelectedTextAttr() : c.WritingTextAttr();
+    a.MarkStale();
+    if (a.Numbering() == 0) return false;
+    if (!Changing()) return true;
+    int level = 1;
+    if (!a.AGet(QzAT_NumberLevel, level)) level = 1;
+    if (up ? level >= 9 : level <= 1) return true;
+    if (up) a.IncNumberingLevel();
+    else a.DecNumberingLevel();
+    ChangeApplied();
+    return true;
+}
+
 void TQzCustomRtfEdit::SelectionChangedByUser() {
     FMemo->InvalidateBuffer();
     viewport()->update();
@@ -725,6 +755,10 @@ bool TQzCustomRtfEdit::HandleEditKey(QKeyEvent* e) {
                 AfterUserMove();
                 return true;
             }
+            // On numbered text (at a paragraph start, or selected) Tab changes the list level.
+            if (!(EditOptionsEx & qzTABDoesNotChangeNumlevel) && !ctrl && (c.IsSelected(true) || c.active_posinpar == 0) &&
+                ChangeNumberLevel(!back))
+                return true;
             if (back) return true;
             TypeText(QStringLiteral("\t"));
             return true;

@@ -121,6 +121,14 @@ public:
     void EndUndolevel();
     void NewUndolevel();
 
+    // --- formatting
+    // Switches character style bits (bold, italic, underline, ...) of the selection, or of the
+    // next typed text without one.
+    bool ToggleCharStyle(int styleBits);
+    // Tab and Shift+Tab on numbered text: the list level one up (at most 9) or down (not below
+    // 1); false when the text is not numbered.
+    bool ChangeNumberLevel(bool up);
+
     // --- selection and cursor
     void SelectAll();
     void HideSelection();

@@ -1,4 +1,7 @@
 // Keys and mouse through the editing engine: typing, Enter, deleting, selection by keys and by mouse, triple click.
+#include "document/attr_codes.h"
+#include "document/char_attr.h"
+#include "document/paragraph.h"
 #include "editor/rtf_edit.h"
 #include "layout/paint_engine.h"
 
@@ -117,6 +120,34 @@ TEST_F(Typing, MouseSelection) {
     QTest::qWait(750);
     QTest::mouseClick(vp, Qt::LeftButton, {}, At(0, 2), 800);
     EXPECT_EQ(e.SelLength(), 0);
+}
+
+TEST_F(Typing, CharStylesAndListLevels) {
+    Load("{\\rtf1{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}"
+         "{\\listlevel\\levelnfc0{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}}\\listid1}}"
+         "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}\\pard\\ls1\\ilvl0 item\\par\\pard plain\\par}");
+    auto level = [this] {
+        int v = 0;
+        e.BodyText()->FirstPar()->AGet(QzAT_NumberLevel, v);
+        return v;
+    };
+    const int first = level();
+    QTest::keyClick(&e, Qt::Key_Tab);  // at the start of a numbered paragraph: one level down the list
+    EXPECT_EQ(level(), first + 1);
+    EXPECT_EQ(Text(), "item\r\nplain");
+    QTest::keyClick(&e, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(level(), first);
+    QTest::keyClick(&e, Qt::Key_Backtab, Qt::ShiftModifier);  // not below the first level
+    EXPECT_EQ(level(), first);
+    QTest::keyClick(&e, Qt::Key_Down);
+    QTest::keyClick(&e, Qt::Key_Tab);  // not numbered: a tab character
+    EXPECT_EQ(Text(), "item\r\n\tplain");
+    // Bold on a selection, as one undo step.
+    QTest::keyClick(&e, Qt::Key_End, Qt::ShiftModifier);
+    ASSERT_TRUE(e.ToggleCharStyle(QzSTY(afsBold)));
+    EXPECT_NE(e.AsString("RTF").find("\\b plain"), std::string::npos);
+    EXPECT_TRUE(e.Undo());
+    EXPECT_EQ(e.AsString("RTF").find("\\b plain"), std::string::npos);
 }
 
 TEST_F(Typing, CaretFollowsFocusAndTyping) {
