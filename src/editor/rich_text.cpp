@@ -14,6 +14,8 @@ namespace lumvex {
 
 namespace {
 std::u16string U16(const QString& s) { return s.toStdU16String(); }
+// The component the shared find and replace dialogs work for (their handler points at it).
+TQzCustomRichText* gFindTarget = nullptr;
 }  // namespace
 
 TQzCustomRichText::TQzCustomRichText(QWidget* parent) : TQzCustomRtfEdit(parent) {
@@ -30,7 +32,10 @@ TQzCustomRichText::~TQzCustomRichText() {
     SetQzGutter(nullptr);
     SetActionList(nullptr);
     SetActionList2(nullptr);
-    if (hasFocus()) Dialogs().RetargetFindReplace(nullptr);
+    if (gFindTarget == this) {
+        Dialogs().RetargetFindReplace(nullptr);  // the dialogs must not call a freed component
+        gFindTarget = nullptr;
+    }
 }
 
 std::function<bool(TQzCustomRichText&, const QString&)>& TQzCustomRichText::GlobalConverter() {
@@ -114,6 +119,7 @@ void TQzCustomRichText::PushFocusValues() {
         if (auto* l = dynamic_cast<IQzRulerLink*>(r)) l->RefreshValues();
     if (IToolBar) IToolBar->SetEditor(this);
     Dialogs().RetargetFindReplace([this](const TQzFindCommand& c) { HandleFind(c); });
+    gFindTarget = this;
     CharAttrChanged();
     EditStateChanged();
 }
@@ -270,11 +276,13 @@ bool TQzCustomRichText::FontSelect() {
 void TQzCustomRichText::FindDialog(const QString& initial) {
     QString text = initial == QLatin1String("@SELECTED@") ? SelText().left(60) : initial;
     Dialogs().ShowFindReplace(this, false, text, [this](const TQzFindCommand& c) { HandleFind(c); });
+    gFindTarget = this;
 }
 
 void TQzCustomRichText::ReplaceDialog(const QString& initial) {
     QString text = initial == QLatin1String("@SELECTED@") ? SelText().left(60) : initial;
     Dialogs().ShowFindReplace(this, true, text, [this](const TQzFindCommand& c) { HandleFind(c); });
+    gFindTarget = this;
 }
 
 void TQzCustomRichText::HandleFind(const TQzFindCommand& c) {

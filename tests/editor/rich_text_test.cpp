@@ -146,5 +146,16 @@ TEST_F(RichText, FindAndReplace) {
     EXPECT_TRUE(rt.Text().startsWith("one two 1 two"));
 }
 
+TEST(RichTextFind, DialogsLetGoOfAFreedComponent) {
+    test::ScriptedDialogs port;
+    {
+        TQzRichText rt;
+        rt.SetDialogs(&port);
+        rt.OpenDialog(qzdiaReplace);
+        ASSERT_TRUE(port.handler);
+    }
+    EXPECT_FALSE(port.handler);  // a later request cannot reach the freed component
+}
+
 }  // namespace
 }  // namespace lumvex
