@@ -427,9 +427,7 @@ void TQzHTMLReader::DetectUtf8(int first) {
 }
 
 void TQzHTMLReader::PutUnit(char16_t c) {
-    if (FPre == 0 && (c == 0x3000 || c == 0xFEFF)) {
-        if (c == 0xFEFF) return;
-    }
+    if (c == 0xFEFF) return;  // a byte-order mark inside the text is no character
     DecodePending();
     if (FPre == 0 && FHasSPC) {
         FRun.push_back(u' ');
@@ -492,9 +490,6 @@ void TQzHTMLReader::ReadEntity() {
     while (static_cast<int>(name.size()) < kMaxEntityName && (c = ReadChar()) > ' ' && c != '<' && c != ';' &&
            c != '&')
         name.push_back(static_cast<char16_t>(c));
-    if (c == '\r' || c == '\n') {
-        // Line ends inside an entity name are dropped only when the name goes on after them.
-    }
     if (c == ';' && !name.empty()) {
         const int code = QzHTMLEntityCode(name);
         if (code >= 0) {
@@ -747,10 +742,7 @@ void TQzHTMLReader::OpenTag(TQzCustomHTMLTag& tag) {
     if (n == u"span") {
         if (FOptIgnoreEmptySpan && !tag.HasParam(u"style") && !tag.HasParam(u"class") && !tag.HasParam(u"id")) return;
         FlushText();
-        if (TQzTextObj* o = FBuilder->Object(qzobjSPANStyle, Attr(tag, u"name"), Attr(tag, u"style"), false, true)) {
-            (void)o;
-            ++FSpanObjects;
-        }
+        if (FBuilder->Object(qzobjSPANStyle, Attr(tag, u"name"), Attr(tag, u"style"), false, true)) ++FSpanObjects;
         return;
     }
     if (n == u"b" || n == u"strong") return InlineStyle(tag, afsBold, afsBold, false);
@@ -1492,13 +1484,9 @@ void TQzHTMLReader::OpenCell(const TQzCustomHTMLTag& tag) {
             t.RowSpan[static_cast<std::size_t>(col + k)] = rowspan - 1;
             t.SpanCont[static_cast<std::size_t>(col + k)] = k > 0;
         }
-    if (given && !pc) {
-        const int h = LengthAttr(tag, u"height", FPixelsPerInch, pc, given);
-        if (given && !pc) FBuilder->RowDef(t.Depth).RowHeight = std::max(FBuilder->RowDef(t.Depth).RowHeight, h);
-    } else {
-        const int h = LengthAttr(tag, u"height", FPixelsPerInch, pc, given);
-        if (given && !pc) FBuilder->RowDef(t.Depth).RowHeight = std::max(FBuilder->RowDef(t.Depth).RowHeight, h);
-    }
+    bool hpc = false, hgiven = false;
+    const int h = LengthAttr(tag, u"height", FPixelsPerInch, hpc, hgiven);
+    if (hgiven && !hpc) FBuilder->RowDef(t.Depth).RowHeight = std::max(FBuilder->RowDef(t.Depth).RowHeight, h);
     if (ctx.RowMinHeight > 0) FBuilder->RowDef(t.Depth).RowHeight = std::max(FBuilder->RowDef(t.Depth).RowHeight, ctx.RowMinHeight);
     // The cell's text paragraphs take its alignment; the cell keeps its box values.
     TQzParFormat format;
@@ -1605,7 +1593,7 @@ void TQzHTMLReader::Anchor(const TQzCustomHTMLTag& tag) {
         FAnchors.push_back(u"\x01");
         return;
     }
-    std::u16string href = FNowUTF8 ? tag.NormalizedParamString(u"href") : tag.NormalizedParamString(u"href");
+    const std::u16string href = tag.NormalizedParamString(u"href");
     TQzTextObj* o = FBuilder->Object(qzobjHyperlink, Attr(tag, u"title"), href, false, true);
     if (!o) {
         FAnchors.push_back(u"\x01");
