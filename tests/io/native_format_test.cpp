@@ -302,7 +302,8 @@ TEST(NativeFormat, VersionOfTheFileIsKnownToTheReader) {
 
 // ---------------------------------------------------------------- cut short and hostile
 
-// Every prefix of a real file reads without an exception, and the text it holds so far is there.
+// Every prefix of a real file reads without an exception, and what was read saves to a file that
+// reads back the same (a row cut off before its cells was once kept, then dropped on the next read).
 TEST(NativeFormat, TruncatedFilesReadAsFarAsTheyGo) {
     TNativeDoc d;
     ASSERT_TRUE(ReadRtf(d.doc, R"({\rtf1\ansi{\stylesheet{\s1\b H;}}{\header h}\pard\s1 title\par)"
@@ -310,8 +311,11 @@ TEST(NativeFormat, TruncatedFilesReadAsFarAsTheyGo) {
     const std::string full = test::WriteNative(d.doc);
     for (std::size_t n = 0; n < full.size(); n += 7) {
         SCOPED_TRACE(n);
-        const TReadResult r = ReadText(full.substr(0, n));
-        EXPECT_TRUE(r.ok) << r.error;
+        TNativeDoc cut, again;
+        ASSERT_NO_THROW(test::ReadNative(cut.doc, full.substr(0, n)));
+        const std::string once = test::WriteNative(cut.doc);
+        ASSERT_TRUE(test::ReadNative(again.doc, once));
+        EXPECT_EQ(test::WriteNative(again.doc), once);
     }
 }
 

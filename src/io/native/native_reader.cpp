@@ -144,9 +144,11 @@ TQzRTFDataBlock* TZORVANEReader::Parse(TQzStream& source) {
         FInput.FDontUseHistory = true;
         ReadDocument();
         FlushText();
+        CloseAllElements();
         while (!FReturns.empty()) {  // blocks and notes the file left open
             Restore(std::move(FReturns.back()));
             FReturns.pop_back();
+            CloseAllElements();
         }
         FSkipElement = 0;
         ResolveBases();
@@ -503,6 +505,14 @@ void TZORVANEReader::Reparent(TParagraph* closed) {
     FCurrentParagraph = closed;
 }
 
+void TZORVANEReader::CloseAllElements() {
+    FIgnoredOpen = 0;
+    while (!FOpen.empty()) {
+        const std::u16string name = FOpen.back().name;
+        CloseParagraph(name);
+    }
+}
+
 void TZORVANEReader::CloseParagraph(std::u16string_view name) {
     FlushText();
     if (FIgnoredOpen > 0) {
@@ -585,13 +595,15 @@ void TZORVANEReader::EndElement() {
     FlushText();
     if (!FInElement) return;
     FInElement = false;
+    CloseAllElements();
     // Notes left open inside the block end with it.
     while (!FReturns.empty()) {
         TReturnPoint p = std::move(FReturns.back());
         FReturns.pop_back();
         const bool footnote = p.footnote;
         Restore(std::move(p));
-        if (!footnote) break;
+        if (!footnote) break;  // back in the body
+        CloseAllElements();
     }
 }
 
@@ -637,6 +649,7 @@ void TZORVANEReader::EndFootnote() {
         return;
     }
     if (FReturns.empty() || !FReturns.back().footnote) return;
+    CloseAllElements();
     TReturnPoint p = std::move(FReturns.back());
     FReturns.pop_back();
     Restore(std::move(p));

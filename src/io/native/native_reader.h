@@ -69,6 +69,7 @@ private:
     TParagraph* EnsureRow();
     void ApplyParagraphAttributes(TParagraph& par, const TQzCustomHTMLTag& tag);
     void CloseParagraph(std::u16string_view name);
+    void CloseAllElements();  // at the end of a block, a note or the input
     // The innermost open element becomes current; at the top level closed does.
     void Reparent(TParagraph* closed);
 
