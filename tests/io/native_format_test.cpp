@@ -133,6 +133,16 @@ TEST(NativeFormat, BuiltDocumentComesBackWhole) {
     EXPECT_EQ(DumpDocument(d.doc), DumpDocument(second.doc));
 }
 
+// A pair left open at the end of a block stays open: no closing object is made up for it.
+TEST(NativeFormat, PairOpenAtTheEndOfABlockStaysOpen) {
+    TNativeDoc d;
+    ASSERT_TRUE(ReadRtf(d.doc, R"({\rtf1\ansi{\header h}body\par})"));
+    TQzRTFDataBlock* header = d.doc.FindAny(1u << qzIsHeader, ~0u);
+    ASSERT_NE(header, nullptr);
+    AddObject(header->FirstPar(), qzobjBookmark, u"open", kOpening, QzObjCharOpening);
+    test::ExpectNativeRoundTrip(d.doc);
+}
+
 TEST(NativeFormat, AbbreviatedFormKeepsCodesThatShareAnAbbreviation) {
     TNativeDoc d;
     TParagraph* p = d.doc.Body()->FirstPar();

@@ -281,20 +281,11 @@ bool TZORVANEWriter::WriteElementStart(TQzRTFDataBlock* block) {
     return EndTag(">\r\n");
 }
 
-bool TZORVANEWriter::CloseOpenPairs() {
-    bool ok = true;
-    while (!FOpenObjects.empty()) {
-        BeginTag("END");
-        AttrBare("Tag", FOpenObjects.back().tag);
-        ok = EndTag("/>") && ok;
-        FOpenObjects.pop_back();
-    }
-    return ok;
-}
-
 bool TZORVANEWriter::WriteElementEnd(TQzRTFDataBlock*) {
-    const bool ok = CloseOpenPairs();
-    return WriteRaw("</element>\r\n") && ok;
+    // A pair left open in the block stays open: an END tag would give the block a closing
+    // object it does not have.
+    FOpenObjects.clear();
+    return WriteRaw("</element>\r\n");
 }
 
 // ---------------------------------------------------------------- character styles

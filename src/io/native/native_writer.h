@@ -77,7 +77,6 @@ private:
     void ObjectAttributes(const TQzTextObj& obj);
     bool WriteFootnote(TQzTextObj* obj, TQzRTFDataBlock* block);
     bool WriteTemplates(TParagraph* table);
-    bool CloseOpenPairs();
     std::string PropsOf(const TQzTextStyle& style) const;
     const char* PropName() const { return FOptAppreviated ? "wsty" : "qzsty"; }
 
