@@ -142,8 +142,8 @@ bool TZORVANEWriter::WriteHeader() {
     if (!WriteOnlySelection && !FOptNoSectionData && !FOptNoPageInfo) {
         for (int i = 0; i < FRTFDataCollection->SectionPropertyCount(); ++i) {
             const TQzRTFSectionProps* s = FRTFDataCollection->GetSectionProperty(i);
-            BeginTag("\r\n<SectionPageFormat");
-            FTagText.erase(0, 1);  // the line end comes before the tag
+            BeginTag("SectionPageFormat");
+            FTagText.insert(0, "\r\n");  // each on a line of its own
             AttrBare("id", s->SectionID());
             FTagText += " qzcss=\"";
             QzNativeAppendPropText(FTagText, s->AGetQzSS());
@@ -162,8 +162,8 @@ bool TZORVANEWriter::WriteVariables() {
     bool ok = WriteRaw("\r\n<variables>");
     for (int i = 0; i < vars.Count(); ++i) {
         const TQzRTFExtraDataItem& v = *vars.Item(i);
-        BeginTag("\r\n<variable");
-        FTagText.erase(0, 1);
+        BeginTag("variable");
+        FTagText.insert(0, "\r\n");
         AttrQuoted("name", v.FName);
         if (v.FMode == qzxData) {
             AttrQuoted("data", u"binary");

@@ -46,7 +46,6 @@ public:
 
     int FSavedStyles = 0;                          // running paragraph style number
     std::vector<std::uint32_t> FSavedCharStyles;   // attribute indexes defined, in definition order
-    int FBasisNumberIDGroup = -1;                  // not used: number style references are written as they are
 
 private:
     struct TOpenPair {
