@@ -69,6 +69,8 @@ public:
     // The next property; false at the end marker. Every size is checked against the bytes
     // left before anything is allocated; a short or malformed record raises PropertyStreamError.
     bool Next(TQzProperty& out);
+    // Bytes read so far (after the end marker: the size of the whole stream).
+    size_t Position() const { return FPos; }
 
 private:
     [[noreturn]] void Fail(const std::string& what) const;

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "base/errors.h"
+#include "document/qz_object.h"
 #include "base/unicode.h"
 #include "document/numbering.h"
 
@@ -479,6 +480,11 @@ TQzRTFDataCollection::TQzRTFDataCollection() {
     InitSpecialTextAttr();
 }
 
+TQzReferencedObjects& TQzRTFDataCollection::ReferencedObjects() {
+    if (!FReferencedObjects) FReferencedObjects = std::make_unique<TQzReferencedObjects>();
+    return *FReferencedObjects;
+}
+
 TQzRTFDataCollection::~TQzRTFDataCollection() {
     BroadcastToEngines(qzmsgDestroying);
     FDestroying = true;
@@ -491,6 +497,7 @@ TQzRTFDataCollection::~TQzRTFDataCollection() {
         FBlocks.pop_back();
         b.reset();
     }
+    FReferencedObjects.reset();
     FDefaultAttr.reset();
     FANSITextAttr.reset();
     if (FRTFProps) FRTFProps->DetachRTFData(this);

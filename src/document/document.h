@@ -55,6 +55,7 @@ enum TQzFormatOption : std::uint64_t {
     qzfAutoRestartSimpleNumbering = 1ull << 9,         // an unnumbered paragraph restarts simple lists
     qzfSimpleNumberingPriorityOverOutlines = 1ull << 10,  // an outline between items does not restart a list
     qzDisableNumberPropsInStyles = 1ull << 11,         // named styles give no numbering
+    qzfStoreQzObjectsInRTFDataProps = 1ull << 12,      // embedded objects live in the shared props' list
 };
 
 enum TQzAppendAsSectionOption : std::uint32_t {
@@ -72,6 +73,8 @@ enum TQzDataNotification : int {
 
 class TQzRTFDataCollection;
 class TQzRTFDataBlock;
+class TQzObject;
+class TQzReferencedObjects;
 
 // An editing engine (view) attached to a document.
 class IQzDataListener {
@@ -333,6 +336,15 @@ public:
     void UndoSaveTextDelete(TParagraph* par, int pos, int len, TQzUndoKind kind = qzutDeleteText);
     bool UndoRecording();  // records would be made now
 
+    // --- embedded objects (qz_object.h)
+    // The list owning the embedded objects this document's text objects refer to.
+    TQzReferencedObjects& ReferencedObjects();
+    // Asked for the data of a linked embedded object (the object, its stream name, set done when
+    // loaded).
+    std::function<void(TQzObject&, std::u16string_view streamName, bool& done)> OnTextObjectLoadStream;
+    bool FQzIgnoreObjStreamNames = false;  // linked objects count as loaded; streams always embed
+    int _FAutoNr = 0;                      // running number of automatic object names
+
     // --- misc
     TQzRTFDataCursor& Cursor() { return FCursor; }
     TQzRTFExtraDataCollection& Variables() { return FRTFVariables; }
@@ -395,6 +407,7 @@ private:
     std::uint64_t FTableListVersion = ~0ull;
     IQzReaderWriterRegistry* FReaderWriters = nullptr;
     std::unique_ptr<TQzDocUndoState> FUndo;  // before the blocks go, after the props
+    std::unique_ptr<TQzReferencedObjects> FReferencedObjects;  // made on first use
     std::uint64_t FStatusTime = 0;
     bool FStatusTimeSet = false;
     bool FDestroying = false;

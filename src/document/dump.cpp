@@ -12,6 +12,7 @@
 #include "document/document.h"
 #include "document/numbering.h"
 #include "document/prop_text.h"
+#include "document/qz_object.h"
 #include "document/text_obj.h"
 
 namespace lumvex {
@@ -432,6 +433,7 @@ private:
         if (o.IsClosing()) line += " closing";
         Line(ind, line);
         Line(ind + 1, "form" + Opt(Bare(o.AGetQzSS())));
+        if (o.ObjRef()) Line(ind + 1, "embedded " + o.ObjRef()->DumpText());
     }
 
     TQzRTFDataCollection& FDoc;

@@ -1,6 +1,8 @@
 // TQzRTFProps: fonts, palette, string pool, attached documents, resolution and font cache.
 #include "document/rtf_props.h"
 
+#include "document/qz_object.h"
+
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -111,7 +113,13 @@ TQzRTFProps::TQzRTFProps(DeviceEnvironment* environment)
     Init();
 }
 
+TQzReferencedObjects& TQzRTFProps::ReferencedObjects() {
+    if (!FReferencedObjects) FReferencedObjects = std::make_unique<TQzReferencedObjects>();
+    return *FReferencedObjects;
+}
+
 TQzRTFProps::~TQzRTFProps() {
+    FReferencedObjects.reset();
     FAttrHelper.reset();
     FParStyles.reset();
     FNumStyles.reset();

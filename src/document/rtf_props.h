@@ -112,6 +112,8 @@ public:
     virtual void Init(std::u16string_view defFont = {}, bool alwaysFormatWithScreenRes = false);
     // Copies fonts, palette, strings and styles; clears the attribute and font caches.
     void Assign(const TQzRTFProps& source);
+    // The embedded objects of the documents sharing these props (qzfStoreQzObjectsInRTFDataProps).
+    class TQzReferencedObjects& ReferencedObjects();
 
     // --- fonts
     int AddFontName(std::u16string_view name);
@@ -230,6 +232,7 @@ public:
     IQzUndoRecorder* _UNDO_RTF_DATA = nullptr;  // not owned
 
 private:
+    std::unique_ptr<class TQzReferencedObjects> FReferencedObjects;  // made on first use
     friend class TQzPropsLink;
     void Link(TQzPropsLink* link);
     void Unlink(TQzPropsLink* link);

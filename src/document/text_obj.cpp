@@ -11,6 +11,7 @@
 #include "document/char_overlay.h"
 #include "document/document.h"
 #include "document/paragraph.h"
+#include "document/qz_object.h"
 #include "document/sections.h"
 #include "document/text_style.h"
 
@@ -179,7 +180,12 @@ void TQzTextObj::Assign(const TQzTextObj& source) {
     }
     if (source.FExtra) *MakeExtra(true) = *source.FExtra;
     else FExtra.reset();
-    if (source.FObjRef && FParentParObj) FObjRef = source.FObjRef;  // shared; copies across documents come later
+    if (source.FObjRef && FParentParObj) {
+        // Shared inside the list that owns it; another document gets its own copy.
+        TQzReferencedObjects* list = QzOwningObjectList(DataCollection());
+        if (list && list->Contains(source.FObjRef)) LinkObjRef(source.FObjRef);
+        else if (list) SetObjRef(source.FObjRef->CreateCopy(DataCollection()));
+    }
 }
 
 // ---------------------------------------------------------------- linking
@@ -470,10 +476,40 @@ bool TQzTextObj::ScaleWH(int dw, int dh) {
 }
 
 void TQzTextObj::SetObjRef(TQzObject* obj) {
-    if (obj && FObjType == qzobjCustom) FObjType = qzobjImage;
-    if (obj && !FParentParObj && !FDataCollection)
+    if (!obj) {
+        FObjRef = nullptr;
+        return;
+    }
+    if (obj->OwnedBy()) {
+        LinkObjRef(obj);
+        return;
+    }
+    // An object nobody owns yet: the list takes it.
+    (void)SetObjRef(std::unique_ptr<TQzObject>(obj));
+}
+
+TQzObject* TQzTextObj::SetObjRef(std::unique_ptr<TQzObject> obj) {
+    if (!obj) {
+        FObjRef = nullptr;
+        return nullptr;
+    }
+    TQzRTFDataCollection* doc = DataCollection();
+    if (!doc) {
         QzInternalError("Cannot attach a TQzObject to an unlinked TQzTextObj!");
+        return nullptr;
+    }
+    TQzReferencedObjects* list = QzOwningObjectList(doc);
+    if (!list) return nullptr;
+    TQzObject* raw = list->Add(std::move(obj));
+    LinkObjRef(raw);
+    return raw;
+}
+
+void TQzTextObj::LinkObjRef(TQzObject* obj) {
+    if (FObjType == qzobjCustom) FObjType = qzobjImage;
+    if (obj->ClassName() == "TQzORTFTextBox") FObjMode &= ~QzModeBit(qzobjObjectUnderText);
     FObjRef = obj;
+    Invalidate();
 }
 
 // ---------------------------------------------------------------- check boxes and special text

@@ -273,9 +273,15 @@ public:
     // Fits the size into dw x dh keeping the aspect ratio; answers whether it changed.
     bool ScaleWH(int dw, int dh);
 
-    // --- embedded object (not owned)
+    // --- embedded object (owned by the document's referenced-object list, qz_object.h)
     TQzObject* ObjRef() const { return FObjRef; }
+    // Refers to obj (null: none). A custom object becomes an image; a text box drops
+    // qzobjObjectUnderText. An object no list owns yet enters the owning list of the text
+    // object's document; without a document that is an internal error and nothing changes.
     void SetObjRef(TQzObject* obj);
+    // Hands obj to the owning list and refers to it; answers it, or null when there is no
+    // document (reported; obj is freed).
+    TQzObject* SetObjRef(std::unique_ptr<TQzObject> obj);
 
     // --- context
     bool IsSelected() const { return HasMode(qzobjIsSelected); }
@@ -303,6 +309,7 @@ protected:
 
 private:
     void Invalidate() const;        // paprMustInit on the parent paragraph
+    void LinkObjRef(TQzObject* obj);
     int LeftMarginOffset() const;   // the margins RelX/RelY are stored relative to
     int TopMarginOffset() const;
     int PageWidth() const;

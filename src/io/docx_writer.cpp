@@ -1107,9 +1107,9 @@ bool TQzDOCXWriter::WriteBookmark(TQzTextObj* obj) {
 
 bool TQzDOCXWriter::WritePicture(TQzTextObj* obj) {
     std::string bytes, ext;
-    if (const auto* img = dynamic_cast<const IQzImageData*>(obj)) {
-        bytes = std::string(img->ImageBytes());
-        ext = QzLowerAscii(img->ImageExtension());
+    if (TQzImageBytes img; QzImageBytesOf(obj, img)) {
+        bytes = std::string(img.Bytes);
+        ext = img.Extension;
         if (!ext.empty() && ext.front() == '.') ext.erase(0, 1);
     } else {
         const std::u16string hex = obj->GetExtraProp(u"data");

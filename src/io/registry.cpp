@@ -36,6 +36,7 @@
 #if LUMVEX_HAS_NATIVE_WRITER
 #include "io/native/native_writer.h"
 #endif
+#include "objects/object_classes.h"
 
 namespace lumvex {
 
@@ -249,6 +250,7 @@ TZorvaneBasicEnviroment& QzEnviromentOf(const TQzRTFDataCollection& doc) {
 }
 
 void QzRegisterDefaultClasses(TZorvaneBasicEnviroment& env) {
+    QzRegisterObjectClasses();
 #ifdef LUMVEX_HAS_DOCX_READER
     env.RegisterReader({&TQzDOCXReader::Class()});
 #endif

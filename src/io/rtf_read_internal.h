@@ -11,6 +11,7 @@
 
 #include "document/text_obj.h"
 #include "io/rtf_reader.h"
+#include "objects/qz_image.h"
 
 namespace lumvex {
 
@@ -44,12 +45,18 @@ struct TQzRTFReader::TField {
     TQzFieldState State;  // what the builder made of the instruction
 };
 
-// A picture being read: kept as bytes with its type and size for the writer.
-struct TQzRTFReader::TPicture {
-    std::string Hex;       // hex digits as read
-    std::string Binary;    // \bin data
-    std::u16string Type = u"unknown";
-    int PicW = 0, PicH = 0, PicWGoal = 0, PicHGoal = 0, ScaleX = 100, ScaleY = 100;
+// A picture being read: the words and bytes of the group.
+struct TQzRTFReader::TPicture : TQzReadPictData {};
+
+// The shape being read: its rectangle, anchor, wrap and the name of the property whose value comes.
+struct TQzRTFReader::TShape {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    bool ByPage = false;      // \shpbypage: positioned relative to the page
+    int Wr = -1, Wrk = 0;     // wrap kind and side
+    bool BelowText = false;   // \shpfblwtxt1
+    int Rotation = 0;         // degrees
+    int Pos = 0;              // \\qzshppos: 1 in the margin, 2 centred, 3 at the right
+    std::u16string PropName;  // the last \sn read
 };
 
 // Lists being read: the list table, the override table and the old-style numbering.

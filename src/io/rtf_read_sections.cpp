@@ -32,6 +32,7 @@ bool TQzRTFReader::SectionControlWord(TRtfAct id, int value, bool section) {
     const bool pageIgnored = FOptNoPageInfo || FLoadBodyOnly || FOptOnlyBody || (FLoadOptions & QzOpt(loIgnorePageSize));
     if (id == TRtfAct::shp) {  // shp
         g.ShapeFlags |= 1;
+        FShape = std::make_unique<TShape>();
         return true;
     }
     if (id == TRtfAct::chftn) {  // chftn: the automatic number, shown where the footnote text has it
@@ -206,6 +207,32 @@ bool TQzRTFReader::EnterSectionDestination(TRtfDest id, int value) {
             return true;
         default:
             return false;
+    }
+}
+
+bool TQzRTFReader::InShape() const {
+    for (auto it = FStack.rbegin(); it != FStack.rend(); ++it)
+        if ((*it)->ShapeFlags & 1) return true;
+    return false;
+}
+
+// The words of a shape's instructions that place a picture shape.
+void TQzRTFReader::ShapeWord(TRtfAct id, int value) {
+    if (!FShape) return;
+    TShape& s = *FShape;
+    switch (id) {
+        case TRtfAct::shpleft: s.Left = value; break;
+        case TRtfAct::shptop: s.Top = value; break;
+        case TRtfAct::shpright: s.Right = value; break;
+        case TRtfAct::shpbottom: s.Bottom = value; break;
+        case TRtfAct::shpbypage: s.ByPage = true; break;
+        case TRtfAct::shpbypara: s.ByPage = false; break;
+        case TRtfAct::shpwr: s.Wr = value; break;
+        case TRtfAct::shpwrk: s.Wrk = value; break;
+        case TRtfAct::shpfblwtxt: s.BelowText = value != 0; break;
+        case TRtfAct::shprotation: s.Rotation = value; break;
+        case TRtfAct::qzshppos: s.Pos = value; break;
+        default: break;
     }
 }
 

@@ -55,6 +55,9 @@ void TQzRTFReader::DoControlWord(TRtfAct id, TRtfGroup group, int value, bool se
             (group == TRtfGroup::Char && id != TRtfAct::ulc && id != TRtfAct::runType && id != TRtfAct::af) ||
             id == TRtfAct::f || (+id >= +TRtfAct::li && +id <= +TRtfAct::keepn);
         if (!formatting) return;
+    } else if ((dest == rdsShape || dest == rdsShapePicture) && group == TRtfGroup::Shape) {
+        ShapeWord(id, value);
+        return;
     } else if (dest != rdsNorm && dest != rdsFldrSlt && dest != rdsPicture) {
         if (id == TRtfAct::uc) g.UnicodeSkip = std::clamp(value, 0, 16);
         return;
@@ -392,21 +395,34 @@ void TQzRTFReader::TableWord(TRtfAct id, int value) {
 }
 
 void TQzRTFReader::PictureWord(TRtfAct id, int value) {
+    if (!FPicture) return;
+    TPicture& p = *FPicture;
     switch (id) {
-        case TRtfAct::pictureType: case TRtfAct::wmetafile: case TRtfAct::dibitmap: case TRtfAct::wbitmap: {
-            if (!FPicture) break;
-            static constexpr std::u16string_view kTypes[] = {u"unknown", u"wmf", u"bmp", u"emf", u"png", u"jpeg", u"pict"};
-            if (id == TRtfAct::pictureType && value >= 0 && value <= 6) FPicture->Type = kTypes[value];
-            else if (id == TRtfAct::wmetafile) FPicture->Type = u"wmf";
-            else FPicture->Type = u"bmp";
+        case TRtfAct::pictureType: {
+            // emfblip 3, bmpblip and wbmpfile 2, pngblip 4, jpegblip 5, macpict 6
+            static constexpr TQzRTFPictType kTypes[] = {qzreadPictUndefined, qzreadPictUndefined, qzreadPictBMPFile,
+                                                        qzreadPictEMF, qzreadPictPNG, qzreadPictJPEG, qzreadPictMAC};
+            if (value >= 0 && value <= 6) p.pType = kTypes[value];
             break;
         }
-        case TRtfAct::picw: if (FPicture) FPicture->PicW = value; break;
-        case TRtfAct::pich: if (FPicture) FPicture->PicH = value; break;
-        case TRtfAct::picwgoal: if (FPicture) FPicture->PicWGoal = value; break;
-        case TRtfAct::pichgoal: if (FPicture) FPicture->PicHGoal = value; break;
-        case TRtfAct::picscalex: if (FPicture) FPicture->ScaleX = std::clamp(value, 1, 10000); break;
-        case TRtfAct::picscaley: if (FPicture) FPicture->ScaleY = std::clamp(value, 1, 10000); break;
+        case TRtfAct::wmetafile: p.pType = qzreadPictWMetafile; p.mMetafile = value; break;
+        case TRtfAct::pmmetafile: p.pType = qzreadPictPMMetafile; p.mMetafile = value; break;
+        case TRtfAct::dibitmap: p.pType = qzreadPictDBitmap; break;
+        case TRtfAct::wbitmap: p.pType = qzreadPictWBitmap; break;
+        case TRtfAct::picbpp: p.bPixels = value; break;
+        case TRtfAct::wbmplanes: p.WPlanes = value; break;
+        case TRtfAct::wbmwidthbytes: p.WWidthBytes = value; break;
+        case TRtfAct::picw: p.w = value; p.HasWH = true; break;
+        case TRtfAct::pich: p.h = value; p.HasWH = true; break;
+        case TRtfAct::picwgoal: p.pGoalWidth = value; break;
+        case TRtfAct::pichgoal: p.pGoalHeight = value; break;
+        case TRtfAct::picscalex: p.pScaleWidth = std::clamp(value, 1, 10000); break;
+        case TRtfAct::picscaley: p.pScaleHeight = std::clamp(value, 1, 10000); break;
+        case TRtfAct::piccropl: p.pCropL = value; break;
+        case TRtfAct::piccropr: p.pCropR = value; break;
+        case TRtfAct::piccropt: p.pCropT = value; break;
+        case TRtfAct::piccropb: p.pCropB = value; break;
+        case TRtfAct::bliptag: p.pTag = value; break;
         default: break;
     }
 }

@@ -64,7 +64,6 @@ int CodePageOfCharset(int charset, int ansiCodePage) {
 
 std::u16string Ascii16(std::string_view s) { return std::u16string(s.begin(), s.end()); }
 
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 constexpr std::u16string_view kInfoNames[] = {u"Title",   u"Subject", u"Author",  u"Keywords", u"Operator", u"DocComm",
                                               u"DocComm", u"Manager", u"Company", u"Category", u"HLinkBase"};
@@ -212,7 +211,7 @@ void TQzRTFReader::Run() {
                         break;
                     }
                     case rtkBinary:
-                        if (Top().FDestination == rdsPicture && FPicture) FPicture->Binary.append(t.Data);
+                        if (Top().FDestination == rdsPicture && FPicture && !FPicture->AddBinary(t.Data)) Problem(20, u"RTF picture larger than the cap");
                         break;
                     case rtkText:
                         if (t.Has(rtfBadHex)) EmitByte('\'');
@@ -382,8 +381,20 @@ void TQzRTFReader::EnterDestination(TRtfDest id, int value) {
             g.FDestination = rdsPicture;
             g.OwnsPicture = true;
             FPicture = std::make_unique<TPicture>();
+            FPicture->pReading = true;
             break;
         case TRtfDest::shppict:   // shppict: its picture is read
+            break;
+        case TRtfDest::sp:  // a shape property: its name and value groups
+            g.FDestination = FShape && InShape() ? rdsShape : rdsSkip;
+            break;
+        case TRtfDest::sn:
+            g.FDestination = FShape && InShape() ? rdsShapePropName : rdsSkip;
+            if (FShape) FShape->PropName.clear();
+            break;
+        case TRtfDest::sv:
+            // Only the picture of a picture shape is read; other values are skipped.
+            g.FDestination = FShape && InShape() && QzSameTextNoCase(FShape->PropName, u"pib") ? rdsShapePicture : rdsSkip;
             break;
         case TRtfDest::stylesheet:
             g.FDestination = FOptNoStyles || (FLoadOptions & QzOpt(loIgnoreStylesheet)) ? rdsSkip : rdsStyleSheet;
@@ -465,9 +476,13 @@ void TQzRTFReader::BlockEntered(int savedTableDepth) {
 void TQzRTFReader::HandleText(std::string_view bytes) {
     const TQzRDS dest = Top().FDestination;
     if (dest == rdsPicture) {
-        if (FPicture)
+        if (FPicture && !FPicture->AddHex(bytes)) Problem(20, u"RTF picture larger than the cap");
+        return;
+    }
+    if (dest == rdsShapePropName) {
+        if (FShape)
             for (char c : bytes)
-                if (IsHexDigit(c)) FPicture->Hex.push_back(c);
+                if (c > ' ' && FShape->PropName.size() < 64) FShape->PropName.push_back(static_cast<unsigned char>(c));
         return;
     }
     if (dest == rdsNorm || dest == rdsFldrSlt) {
@@ -890,27 +905,34 @@ void TQzRTFReader::FinishPicture() {
     std::unique_ptr<TPicture> pic = std::move(FPicture);
     if (!pic || FStack.empty()) return;
     const TQzRDS was = Top().FDestination;
-    if (was != rdsNorm && was != rdsFldrSlt) return;
-    TQzPictureData data;
-    if (!pic->Binary.empty()) {
-        // The bytes as hex, whichever form the file used.
-        static constexpr char kDigits[] = "0123456789abcdef";
-        data.Hex.reserve(pic->Binary.size() * 2);
-        for (unsigned char b : pic->Binary) {
-            data.Hex.push_back(kDigits[b >> 4]);
-            data.Hex.push_back(kDigits[b & 15]);
+    if (was != rdsNorm && was != rdsFldrSlt && was != rdsShapePicture) return;
+    TQzTextObj* obj = FBuilder->Picture(*pic);
+    if (!obj || was != rdsShapePicture || !FShape) return;
+    // The picture of a shape floats where the shape says; the shape's substitute is not read.
+    for (auto it = FStack.rbegin(); it != FStack.rend(); ++it)
+        if ((*it)->ShapeFlags & 1) {
+            (*it)->ShapeFlags |= 2;
+            break;
         }
-    } else {
-        data.Hex = std::move(pic->Hex);
+    const TShape& s = *FShape;
+    obj->IncludeMode(s.ByPage ? qzobjRelativeToPage : qzobjRelativeToParagraph);
+    if (s.BelowText) obj->IncludeMode(qzobjObjectUnderText);
+    if (s.Pos == 1) obj->IncludeMode(qzobjPositionInMargin);
+    else if (s.Pos == 2) obj->IncludeMode(qzobjPositionAtCenter);
+    else if (s.Pos == 3) obj->IncludeMode(qzobjPositionAtRight);
+    obj->_SetRelXUntranslated(s.Left);
+    obj->_SetRelYUntranslated(s.Top);
+    const long long w = static_cast<long long>(s.Right) - s.Left, h = static_cast<long long>(s.Bottom) - s.Top;
+    if (w > 0 && h > 0 && w <= INT32_MAX && h <= INT32_MAX) {
+        obj->SetWidth(static_cast<int>(w));
+        obj->SetHeight(static_cast<int>(h));
     }
-    data.Type = std::move(pic->Type);
-    data.PicW = pic->PicW;
-    data.PicH = pic->PicH;
-    data.PicWGoal = pic->PicWGoal;
-    data.PicHGoal = pic->PicHGoal;
-    data.ScaleX = pic->ScaleX;
-    data.ScaleY = pic->ScaleY;
-    FBuilder->Picture(std::move(data));
+    // \shpwr: 1 whole line, 2 around (side by \shpwrk), 3 none, 4 tight (as around).
+    static constexpr TTextObjWrap kSides[] = {qzwrBoth, qzwrLeft, qzwrRight, qzwrAutomatic};
+    if (s.Wr == 1) obj->SetWrap(qzwrUseWholeLine);
+    else if (s.Wr == 3) obj->SetWrap(qzwrNone);
+    else if (s.Wr == 2 || s.Wr == 4 || s.Wr == 5) obj->SetWrap(kSides[s.Wrk >= 0 && s.Wrk <= 3 ? s.Wrk : 0]);
+    if (s.Rotation && obj->ObjRef()) obj->ObjRef()->SetRotation(s.Rotation);
 }
 
 // ---------------------------------------------------------------- clean-up

@@ -43,6 +43,8 @@ enum TQzRDS : std::uint8_t {
     rdsPNTextA,
     rdsPNTextB,
     rdsShape,            // shape instructions: words only, text dropped
+    rdsShapePropName,    // \\sn: the name of a shape property
+    rdsShapePicture,     // \\sv of the "pib" property: its picture is the shape's
 };
 
 // One property a group collected for the next paragraph (attribute code, value).
@@ -70,6 +72,7 @@ public:
     struct TGroup;
     struct TField;
     struct TPicture;
+    struct TShape;
     struct TLists;
     struct TSections;
 
@@ -177,6 +180,9 @@ private:
     TQzCharAttr FPlainAttr;
     std::vector<std::unique_ptr<TField>> FFields;
     std::unique_ptr<TPicture> FPicture;
+    std::unique_ptr<TShape> FShape;          // the innermost shape's words (made by \\shp)
+    void ShapeWord(TRtfAct id, int value);
+    bool InShape() const;  // a group of the stack opened a shape
     int FLastAction = 0;
     std::unordered_map<int, int> FStyleIds;  // RTF style number -> document style id
     struct TStyleLink { int StyleId, BasedOnNr, NextNr; };

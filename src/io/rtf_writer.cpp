@@ -7,6 +7,7 @@
 #include <set>
 
 #include "base/unicode.h"
+#include "document/qz_object.h"
 #include "io/rtf_sections.h"
 #include "io/rtf_words.h"
 
@@ -951,6 +952,16 @@ bool TQzRTFWriter::WriteObject(TQzTextObj* obj, TParagraph*, int) {
         }
         case qzobjImage: {
             if (FOptNoImages) return true;
+            if (TQzObject* embedded = obj->ObjRef()) {
+                TQzRTFObjectWriteContext ctx;
+                ctx.TextObj = obj;
+                ctx.AllowBinary = (FStoreOptions & QzOpt(soWriteObjectsAsRTFBinary)) && !FOptNoBinary;
+                ctx.AlwaysEmbedFilesInRTF = (FStoreOptions & QzOpt(soAlwaysEmbedFilesInRTF)) != 0;
+                std::string out;
+                if (!embedded->WriteRTFData(out, ctx)) return true;
+                embedded->WriteRTFDataEnd(out, ctx);
+                return Raw(out);
+            }
             const auto* img = dynamic_cast<const IQzImageData*>(obj);
             if (!img) return WriteStoredPicture(*obj);
             if (img->ImageBytes().empty()) return true;

@@ -8,7 +8,9 @@
 
 #include "base/atomic_file.h"
 #include "base/code_page.h"
+#include "base/unicode.h"
 #include "document/field_commands.h"
+#include "document/qz_object.h"
 
 namespace lumvex {
 
@@ -742,10 +744,28 @@ bool TQzCustomTextWriter::WriteText(TQzStream& stream, TQzRTFDataBlock* block, i
 
 // ---------------------------------------------------------------- images
 
+bool QzImageBytesOf(const TQzTextObj* obj, TQzImageBytes& out) {
+    out = TQzImageBytes{};
+    if (!obj) return false;
+    if (const auto* img = dynamic_cast<const IQzImageData*>(obj)) {
+        out.Bytes = img->ImageBytes();
+        out.Extension = QzLowerAscii(img->ImageExtension());
+        out.Location = img->ImageLocation();
+    } else if (const TQzObject* e = obj->ObjRef()) {
+        out.Bytes = e->Data();
+        std::string ext = e->FileExtension();
+        if (ext == "JPEG") ext = "JPG";
+        out.Extension = ext.empty() ? std::string() : "." + QzLowerAscii(ext);
+        out.Location = Utf16ToUtf8(!e->URL().empty() ? e->URL() : e->StreamName());
+    }
+    return !out.Bytes.empty();
+}
+
 void TQzCustomTextWriter::SaveImageFile(TQzTextObj* textObject, bool& dontSave, std::string& fileName) {
     dontSave = false;
     fileName.clear();
-    const auto* img = dynamic_cast<const IQzImageData*>(textObject);
+    TQzImageBytes image;
+    const TQzImageBytes* img = QzImageBytesOf(textObject, image) || !image.Location.empty() ? &image : nullptr;
     if (UseImageElements) {
         auto e = std::make_unique<TQzTextReaderWriterEmbeddedData>();
         const std::size_t count = FEmbeddedImageElements.size() + 1;
@@ -755,8 +775,8 @@ void TQzCustomTextWriter::SaveImageFile(TQzTextObj* textObject, bool& dontSave, 
                       static_cast<unsigned>(count & 0xFFFF));
         e->FCid = cid;
         if (img) {
-            e->FData = std::string(img->ImageBytes());
-            e->FLocation = img->ImageLocation();
+            e->FData = std::string(img->Bytes);
+            e->FLocation = img->Location;
         }
         fileName = e->FLocation.empty() ? e->FCid : e->FLocation;
         FEmbeddedImageElements.push_back(std::move(e));
@@ -766,10 +786,10 @@ void TQzCustomTextWriter::SaveImageFile(TQzTextObj* textObject, bool& dontSave, 
         dontSave = true;
         return;
     }
-    const bool hasData = !img->ImageBytes().empty();
-    const bool mustWrite = hasData && (!DefImgPath || ListImages || img->ImageLocation().empty());
+    const bool hasData = !img->Bytes.empty();
+    const bool mustWrite = hasData && (!DefImgPath || ListImages || img->Location.empty());
     if (!mustWrite) {
-        fileName = img->ImageLocation();
+        fileName = img->Location;
         dontSave = fileName.empty();
         return;
     }
@@ -788,10 +808,10 @@ void TQzCustomTextWriter::SaveImageFile(TQzTextObj* textObject, bool& dontSave, 
     for (int n = static_cast<int>(FAttachments.size()) + 1;; ++n) {
         char num[16];
         std::snprintf(num, sizeof num, "_%.4d", n);
-        name = stem + num + img->ImageExtension();
+        name = stem + num + img->Extension;
         if (std::find(FAttachments.begin(), FAttachments.end(), folder + name) == FAttachments.end()) break;
     }
-    if (!WriteFileAtomically(folder + name, img->ImageBytes())) {
+    if (!WriteFileAtomically(folder + name, img->Bytes)) {
         FProblems.push_back("Could not write image file " + folder + name);
         dontSave = true;
         return;

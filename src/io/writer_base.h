@@ -23,6 +23,16 @@ public:
     virtual std::string ImageLocation() const = 0;      // URL or file name it came from, may be empty
 };
 
+// The image data of a text object: its embedded object's bytes (or IQzImageData of the text
+// object), the extension with its dot in lower case (".png") and where it came from; false
+// when the object carries no bytes.
+struct TQzImageBytes {
+    std::string_view Bytes;
+    std::string Extension;
+    std::string Location;
+};
+bool QzImageBytesOf(const TQzTextObj* obj, TQzImageBytes& out);
+
 // The characters a text object shows in plain text: a "SYMBOL" object its symbol followed by
 // its emoji modifiers, a "UNICODEC" object its dash, bullet or character; empty for others.
 std::u16string QzObjectPlainText(const TQzTextObj& obj);

@@ -9,6 +9,7 @@
 #include "document/attr_codes.h"
 #include "document/document.h"
 #include "document/numbering.h"
+#include "document/qz_object.h"
 #include "document/rtf_props.h"
 #include "document/text_obj.h"
 
@@ -266,7 +267,8 @@ void MeasureObjectChar(TQzFormatContext& ctx, const TQzTextObj& obj, const TQzFo
         h = font.Height;
         return;
     }
-    const int tw = obj.Width(), th = obj.Height();
+    int tw = obj.Width(), th = obj.Height();
+    if (tw <= 0 && th <= 0 && obj.ObjRef()) obj.ObjRef()->GetContentsWH(tw, th, false);  // its natural size
     if (tw > 0 || th > 0) {
         w = ctx.TwToX(std::max(0, tw));
         h = ctx.TwToY(std::max(0, th));

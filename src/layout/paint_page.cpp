@@ -12,6 +12,7 @@
 #include "document/document.h"
 #include "document/numbering.h"
 #include "document/paragraph.h"
+#include "document/qz_object.h"
 #include "document/rtf_props.h"
 #include "document/text_style.h"
 #include "layout/document_layout.h"
@@ -19,6 +20,13 @@
 namespace lumvex {
 
 namespace {
+
+// How an embedded object is told where it is painted.
+TQzTextObjectPaintModes ObjectPaintMode(TQzPaintModes mode) {
+    if (mode & qzpInPaintForPdfExport) return qzPaintObjDestIsPDF;
+    if (mode & qzpOutputToPrinter) return qzPaintObjDestIsPrinter;
+    return qzPaintObjInEditor;
+}
 
 constexpr char16_t kPilcrow = 0x00B6, kCellMark = 0x00A4, kNotSign = 0x00AC, kMiddleDot = 0x00B7, kDegree = 0x00B0,
                    kRightArrow = 0x2192, kReturnArrow = 0x21B5;
@@ -446,10 +454,13 @@ void TQzPagePainter::PaintLine(ICanvas& c, const TQzVirtPage& page, const TQzVir
                 if (ch <= 8 && par.IsCharObject(i)) {
                     flush();
                     const TQzCharPos& cp = pl->CharPos[static_cast<size_t>(i)];
-                    // Objects paint as their frame until they have painters of their own.
-                    if (!(mode & qzpNoImages) && cp.Width > 0)
-                        c.FrameRect({cx, baseline - cp.BASE, static_cast<double>(cp.Width), static_cast<double>(cp.Height)},
-                                    {Colors.ObjectFrame, 0, TPenStyle::psSolid});
+                    // Embedded objects paint themselves; other objects show their frame.
+                    if (!(mode & qzpNoImages) && cp.Width > 0) {
+                        const RectF box{cx, baseline - cp.BASE, static_cast<double>(cp.Width), static_cast<double>(cp.Height)};
+                        const TQzTextObj* obj = par.GetObjectRef(i);
+                        if (obj && obj->ObjRef()) obj->ObjRef()->Paint(c, box, obj, ObjectPaintMode(mode));
+                        else c.FrameRect(box, {Colors.ObjectFrame, 0, TPenStyle::psSolid});
+                    }
                     current = nullptr;
                     continue;
                 }

@@ -5,6 +5,7 @@
 
 #include "base/unicode.h"
 #include "document/attr_codes.h"
+#include "document/qz_object.h"
 #include "document/rtf_props.h"
 #include "io/builder/doc_builder.h"
 #include "io/text_reader.h"
@@ -136,7 +137,8 @@ TEST(DocBuilder, BlocksFieldsBookmarksAndPictures) {
     TQzTextObj* image = b.Picture(pic);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->Width(), 150);
-    EXPECT_EQ(Utf16ToUtf8(image->GetExtraProp(u"data")), "89504e47");
+    ASSERT_NE(image->ObjRef(), nullptr);
+    EXPECT_EQ(image->ObjRef()->Data(), "\x89PNG");
     ASSERT_TRUE(b.EnterBlock(qzIsHeader, qzraOnAllPages, u""));
     b.Text(u"head");
     EXPECT_FALSE(b.EnterBlock(qzIsHeader, qzraOnAllPages, u"")) << "a block inside itself";

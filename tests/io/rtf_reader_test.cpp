@@ -190,13 +190,12 @@ TEST(RtfReader, PicturesKeepBytesTypeAndSize) {
     const Loaded hex = Load(R"({\rtf1 {\pict\pngblip\picw20\pich10\picwgoal300\pichgoal150 89504E47
 0d0a}})");
     const std::string d = hex.Dump();
-    EXPECT_TRUE(Contains(d, "data=89504e470d0a")) << d;
-    EXPECT_TRUE(Contains(d, "type=png")) << d;
-    EXPECT_TRUE(Contains(d, "picwgoal=300")) << d;
+    // The six bytes, as a PNG, 300 x 150 twips.
+    EXPECT_TRUE(Contains(d, "embedded TQzOImage ext PNG bytes 6 fnv")) << d;
+    EXPECT_TRUE(Contains(d, "size 300x150")) << d;
     const std::string bin = std::string(R"({\rtf1 {\pict\jpegblip\bin3 )") + std::string("\x01\xff}", 3) + "}}";
     const Loaded b = Load(bin);
-    EXPECT_TRUE(Contains(b.Dump(), "data=01ff7d")) << b.Dump();
-    EXPECT_TRUE(Contains(b.Dump(), "type=jpeg")) << b.Dump();
+    EXPECT_TRUE(Contains(b.Dump(), "embedded TQzOImage ext JPG bytes 3 fnv")) << b.Dump();
     EXPECT_EQ(Load(R"({\rtf1 a{\pict\pngblip 8950}b})", "RTF-noimages,").text, "ab");
 }
 

@@ -69,8 +69,8 @@ const TRoundTripCase kCases[] = {
      "field name \"SYMBOL\""},
     // A picture keeps its kind, sizes and bytes.
     {"png_picture", R"({\rtf1\ansi{\pict\pngblip\picw2\pich3\picwgoal30\pichgoal45 89504e470d0a1a0a}\par})",
-     "data=89504e470d0a1a0a"},
-    {"wmf_picture", R"({\rtf1\ansi{\pict\wmetafile8\picw2\pich3 0100090000}\par})", "type=wmf"},
+     "embedded TQzOImage ext PNG bytes 8"},
+    {"wmf_picture", R"({\rtf1\ansi{\pict\wmetafile8\picw2\pich3 0100090000}\par})", "ext WMF bytes 5"},
 };
 
 class RtfRoundTrip : public testing::TestWithParam<TRoundTripCase> {};

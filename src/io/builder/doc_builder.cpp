@@ -13,6 +13,7 @@
 #include "document/sections.h"
 #include "io/reader_base.h"
 #include "io/rtf_sections.h"
+#include "objects/qz_image.h"
 
 namespace lumvex {
 
@@ -686,28 +687,35 @@ TQzTextObj* TQzDocBuilder::Object(TQzTextObjType type, std::u16string_view name,
 }
 
 TQzTextObj* TQzDocBuilder::Picture(TQzPictureData pic) {
-    if (pic.Hex.size() < 2) return nullptr;  // nothing to show: the picture is dropped
+    TQzReadPictData p;
+    p.AddHex(pic.Hex);
+    std::string().swap(pic.Hex);
+    static constexpr std::pair<std::u16string_view, TQzRTFPictType> kKinds[] = {
+        {u"png", qzreadPictPNG}, {u"jpeg", qzreadPictJPEG}, {u"jpg", qzreadPictJPEG}, {u"emf", qzreadPictEMF},
+        {u"wmf", qzreadPictWMetafile}, {u"bmp", qzreadPictBMPFile}, {u"gif", qzreadPictPNG}, {u"pict", qzreadPictMAC}};
+    for (const auto& [name, kind] : kKinds)
+        if (pic.Type == name) p.pType = kind;
+    if (p.pType == qzreadPictWMetafile) p.mMetafile = 8;
+    p.w = pic.PicW;
+    p.h = pic.PicH;
+    p.HasWH = pic.PicW > 0 || pic.PicH > 0;
+    p.pGoalWidth = pic.PicWGoal;
+    p.pGoalHeight = pic.PicHGoal;
+    if (pic.ScaleX != 100) p.pScaleWidth = pic.ScaleX;
+    if (pic.ScaleY != 100) p.pScaleHeight = pic.ScaleY;
+    return Picture(p);
+}
+
+TQzTextObj* TQzDocBuilder::Picture(TQzReadPictData& pic) {
+    if (pic.pData.empty()) return nullptr;  // nothing to show: the picture is dropped
+    auto image = std::make_unique<TQzOImage>(R.FRTFDataCollection);
+    if (!image->ReadRTFData(pic)) return nullptr;
     TQzTextObj* obj = Object(qzobjImage, u"", u"");
     if (!obj) return nullptr;
-    // Twips: the goal size wins, else pixels at 15 twips each; both scaled.
-    const int w = pic.PicWGoal > 0 ? pic.PicWGoal : pic.PicW * 15;
-    const int h = pic.PicHGoal > 0 ? pic.PicHGoal : pic.PicH * 15;
-    obj->SetWidth(static_cast<int>(static_cast<long long>(w) * pic.ScaleX / 100));
-    obj->SetHeight(static_cast<int>(static_cast<long long>(h) * pic.ScaleY / 100));
-    auto number = [](int v) { return Ascii16(std::to_string(v)); };
-    obj->SetExtraProp(u"type", pic.Type);
-    obj->SetExtraProp(u"picw", number(pic.PicW));
-    obj->SetExtraProp(u"pich", number(pic.PicH));
-    obj->SetExtraProp(u"picwgoal", number(pic.PicWGoal));
-    obj->SetExtraProp(u"pichgoal", number(pic.PicHGoal));
-    obj->SetExtraProp(u"picscalex", number(pic.ScaleX));
-    obj->SetExtraProp(u"picscaley", number(pic.ScaleY));
-    // The bytes as lower-case hex.
-    std::string hex = std::move(pic.Hex);
-    if (hex.size() % 2) hex.pop_back();
-    for (char& c : hex)
-        if (c >= 'A' && c <= 'F') c = static_cast<char>(c + 32);
-    obj->SetExtraProp(u"data", Ascii16(hex));
+    obj->SetWidth(image->WidthTW());
+    obj->SetHeight(image->HeightTW());
+    if (pic.pTag) obj->SetTag(pic.pTag);
+    obj->SetObjRef(std::move(image));
     return obj;
 }
 

@@ -116,6 +116,8 @@ struct TQzRowDef {
     void Clear() { *this = TQzRowDef(); }
 };
 
+struct TQzReadPictData;
+
 // A picture: its kind, sizes and bytes (lower-case hex).
 struct TQzPictureData {
     std::u16string Type = u"unknown";  // "wmf", "emf", "bmp", "png", "jpeg", "pict", "unknown"
@@ -238,9 +240,10 @@ public:
     // room is full drops it with a status message).
     TQzTextObj* Object(TQzTextObjType type, std::u16string_view name, std::u16string_view source,
                        bool isClosing = false, bool hasClosing = false);
-    // A picture object: size in twips from the goal size (else 15 twips a pixel) and scale;
-    // nothing when it holds no bytes.
+    // A picture: an image text object whose embedded image (TQzOImage) takes the bytes, the
+    // kind and the size arithmetic; nothing when it holds no bytes.
     TQzTextObj* Picture(TQzPictureData picture);
+    TQzTextObj* Picture(TQzReadPictData& picture);
 
     // ---- end of the read
     // Closes what is open: blocks and boxes, then FinishTables and FinishSections.
