@@ -174,7 +174,7 @@ TEST(HtmlReader, ImagesAndLinks) {
         "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
     const std::string d = Load("<img src=\"data:image/png;base64," + png + "\" width=10>"
                                "<a href=\"http://x/?a=1&amp;b=2\">link</a><a name=here>m</a>").Dump();
-    EXPECT_TRUE(Has(d, "picw")) << d;
+    EXPECT_TRUE(Has(d, "embedded TQzOImage ext PNG bytes 70")) << d;
     EXPECT_TRUE(Has(d, "http://x/?a=1&b=2")) << d;
     EXPECT_TRUE(Has(d, "here")) << d;
     // Remote pictures are never fetched: the reference stays.

@@ -6,6 +6,7 @@
 
 #include "base/limits.h"
 #include "base/unicode.h"
+#include "document/qz_object.h"
 #include "document/styles.h"
 #include "io/native/native_format.h"
 #include "io/native/native_objects.h"
@@ -884,6 +885,17 @@ TQzTextObj* TZORVANEReader::SingleObject(const TQzCustomHTMLTag& tag) {
     const int ch = tag.ParamValue(u"ch", tag.ParamValue(u"anchor", QzObjCharSingle));
     TQzTextObj* raw = AddObject(std::move(obj), ch);
     if (raw) ObjectStyle(*raw, tag);
+    // The embedded object's stream, when one came along.
+    if (raw && tag.HasParam(u"objdata")) {
+        const std::u16string text = tag.NormalizedParamString(u"objdata");
+        std::string b64, stream;
+        for (char16_t c : text) b64.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+        int objTag = 0, h = 0, w = 0;
+        std::u16string name;
+        if (QzBase64Decode(b64, stream))
+            if (std::unique_ptr<TQzObject> e = CreateObjectFromStream(FRTFDataCollection, stream, objTag, h, w, name))
+                raw->SetObjRef(std::move(e));
+    }
     return raw;
 }
 

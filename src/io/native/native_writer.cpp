@@ -6,6 +6,7 @@
 #include <set>
 
 #include "base/unicode.h"
+#include "document/qz_object.h"
 #include "document/styles.h"
 #include "io/native/native_format.h"
 #include "io/native/native_objects.h"
@@ -423,6 +424,13 @@ void TZORVANEWriter::ObjectAttributes(const TQzTextObj& obj) {
         FTagText += '"';
     }
     AttrProp(PropName(), obj.AGetQzSS(true));
+    // An embedded object (a picture's bytes) goes along as its object stream in Base64.
+    if (TQzObject* embedded = obj.ObjRef()) {
+        std::string stream;
+        embedded->SaveVCL(stream, true);
+        const std::string b64 = QzBase64Encode(stream, false);
+        AttrQuoted("objdata", std::u16string(b64.begin(), b64.end()));
+    }
 }
 
 bool TZORVANEWriter::WriteObject(TQzTextObj* obj, TParagraph* par, int pos) {
