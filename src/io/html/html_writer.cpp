@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "base/unicode.h"
+#include "document/qz_object.h"
 #include "document/attr_codes.h"
 #include "document/char_attr.h"
 #include "document/rtf_props.h"
@@ -497,7 +498,7 @@ bool TQzHTMLWriter::WriteImage(TQzTextObj* obj) {
     if (!EnsureCharAttr()) return false;
     // The picture's bytes: from an image object, else from the hex the readers keep.
     std::string bytes;
-    if (const auto* img = dynamic_cast<const IQzImageData*>(obj)) bytes = std::string(img->ImageBytes());
+    if (TQzImageBytes img; QzImageBytesOf(obj, img)) bytes = std::string(img.Bytes);
     if (bytes.empty()) {
         const std::u16string hex = obj->GetExtraProp(u"data");
         bytes.reserve(hex.size() / 2);
@@ -595,7 +596,8 @@ bool TQzHTMLWriter::WriteObject(TQzTextObj* obj, TParagraph* par, int pos) {
         if (obj->IsClosing()) return ClosePair("mergefield");
         return OpenPair("mergefield", "<mergefield" + AttrText("name", obj->Name()) + AttrText("command", obj->StoredSource()) + ">");
     case qzobjImage:
-        if (obj->ObjRef() && obj->GetExtraProp(u"data").empty() && obj->StoredSource().empty())
+        if (obj->ObjRef() && obj->ObjRef()->Data().empty() && obj->GetExtraProp(u"data").empty() &&
+            obj->StoredSource().empty())
             return TQzCustomTextWriter::WriteObject(obj, par, pos);
         return WriteImage(obj);
     default: break;
